@@ -1,0 +1,27 @@
+#pragma once
+// LCM-12 ASCII exports (*.asc): the samples of every trace of a record as
+// numeric items, trace after trace, separated by commas or line ends.
+#include <string>
+#include <vector>
+
+#include "conversion/importers/records/record_import.hpp"
+
+namespace keld::conversion {
+
+struct PasiParams {
+  int traces = 12;  // traces per record
+  int ns = 512;
+  int dt = 500;
+};
+
+// The items of a text: each ends at a comma or a line end, leading blanks
+// skipped; blank lines hold none.
+std::vector<std::string> TextItems(Bytes file);
+
+// The traces of record `record` (fldr): each item read the leading-number way
+// and rounded half to even. A file with fewer items than its traces need is
+// refused with a message naming it.
+Imported<std::vector<SuTrace>> ReadPasiRecord(Bytes file, const std::string& name, const PasiParams& p,
+                                              int record);
+
+}  // namespace keld::conversion
