@@ -1,5 +1,5 @@
 // rtoaw IN.DZT OUT.txt converts on the command line; without arguments it
-// shows its window.
+// shows its window, or says on standard error why it cannot.
 #include <QApplication>
 
 #include <cstdio>
@@ -7,17 +7,24 @@
 #include "conversion/rtoaw/dzt.hpp"
 #include "conversion/rtoaw/rtoaw_window.hpp"
 #include "platform/qtbase/qt_messages.hpp"
+#include "platform/qtbase/window_display.hpp"
+
+namespace {
+int Usage() {
+  std::fputs("rtoaw - GSSI DZT radar file to comma-separated columns\n\n"
+             "  rtoaw IN.DZT OUT.txt\n\n"
+             "One line per sample, one column per trace, as signed values (8- and 16-bit\n"
+             "samples about the middle of their range); a file of several channels gives\n"
+             "OUT_ch1.txt, OUT_ch2.txt, ... Without arguments on a display, a window asks\n"
+             "for the files.\n",
+             stderr);
+  return 1;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 || !keld::QtMessageBoxes::HasDisplay()) {
-    if (argc != 3) {
-      std::fputs("rtoaw - GSSI DZT radar file to comma-separated columns\n\n"
-                 "  rtoaw IN.DZT OUT.txt\n\n"
-                 "One line per sample, one column per trace, values signed around the middle of\n"
-                 "their range; a file of several channels gives OUT_ch1.txt, OUT_ch2.txt, ...\n",
-                 stderr);
-      return 1;
-    }
+  if (argc > 1) {
+    if (argc != 3) return Usage();
     keld::rtoaw::DztHeader h;
     auto names = keld::rtoaw::ConvertDzt(argv[1], argv[2], &h);
     if (!names) {
@@ -28,7 +35,8 @@ int main(int argc, char** argv) {
     for (const std::string& n : *names) std::printf("%s\n", n.c_str());
     return 0;
   }
-  QApplication app(argc, argv);
+  auto app = keld::OpenWindowDisplay(argc, argv, "rtoaw");
+  if (!app) return Usage();
   keld::QtDialogs dialogs;
   keld::QtMessageBoxes boxes;
   auto* w = new keld::rtoaw::RtoawWindow(dialogs, boxes);
@@ -36,5 +44,5 @@ int main(int argc, char** argv) {
   boxes.set_parent(w);
   w->setAttribute(Qt::WA_DeleteOnClose);
   w->show();
-  return app.exec();
+  return app->exec();
 }
