@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/files.hpp"
 #include "common/numtext.hpp"
@@ -50,6 +51,17 @@ std::optional<float> SampleValue(const std::string& line) {
   auto v = WholeNumber(WithPoint(line));
   if (!v) return std::nullopt;
   return ToSingle(*v);
+}
+
+// The strings of the trace of channel k: its number, its receiver at
+// (k - 1) x spacing, and the shot's interval and source.
+std::vector<std::string> TraceStrings(int k, float spacing, float source, double interval) {
+  return {"CHANNEL_NUMBER " + std::to_string(k), "DELAY 0", "DESCALING_FACTOR 1",
+          "RECEIVER_LOCATION " + SingleText(static_cast<float>(k - 1) * spacing),
+          "SAMPLE_INTERVAL " + NumberText(interval),
+          // The record holds the source position relative to geophone 1 already
+          // (the negated offset box), the frame RECEIVER_LOCATION is given in.
+          "SOURCE_LOCATION " + SingleText(source)};
 }
 
 bool Blank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
@@ -202,14 +214,7 @@ Status ClassSEG2Export::Read(const std::string& Path) {
         ch.samples[static_cast<size_t>(i)] = *v;
       }
       after_block = true;
-      ch.strings.push_back("CHANNEL_NUMBER " + std::to_string(k));
-      ch.strings.push_back("DELAY 0");
-      ch.strings.push_back("DESCALING_FACTOR 1");
-      ch.strings.push_back("RECEIVER_LOCATION " + SingleText(static_cast<float>(k - 1) * spacing));
-      ch.strings.push_back("SAMPLE_INTERVAL " + NumberText(sample_interval_));
-      // The record holds the source position relative to geophone 1 already
-      // (the negated offset box), the frame RECEIVER_LOCATION is given in.
-      ch.strings.push_back("SOURCE_LOCATION " + SingleText(source));
+      ch.strings = TraceStrings(k, spacing, source, sample_interval_);
       ++k;
     }
   }
@@ -221,11 +226,18 @@ Status ClassSEG2Export::Read(const std::string& Path) {
     return in.Fail("the end of the file, and no sample interval (\"Intervallo di campionamento=\")");
   if (ChannelCount() > 0 && !sample_arrays_)
     return in.Fail("the end of the file, and no sample count (\"Numero di campioni=\")");
-  // A channel without a block keeps its zero samples and no strings: the
-  // record of a shot whose last units did not answer is still converted, and
-  // the caller says which channels are missing.
-  for (int c = 1; c <= ChannelCount(); ++c)
-    if (channels_[static_cast<size_t>(c - 1)].strings.empty()) missing_.push_back(c);
+  // A channel without a block keeps its zero samples: the record of a shot
+  // whose last units did not answer is still converted, and the caller says
+  // which channels are missing. Its trace gets the strings of a recorded one
+  // (its own number and receiver, the shot's interval and source): SEG-2
+  // readers take the interval from each trace's strings, and one trace
+  // without it makes them refuse the whole file.
+  for (int c = 1; c <= ChannelCount(); ++c) {
+    Seg2Channel& ch = channels_[static_cast<size_t>(c - 1)];
+    if (!ch.strings.empty()) continue;
+    missing_.push_back(c);
+    ch.strings = TraceStrings(c, spacing, source, sample_interval_);
+  }
 
   AddFileString("ACQUISITION_DATE " + date);
   AddFileString("ACQUISITION_TIME " + time);

@@ -31,8 +31,9 @@ class ClassSEG2Export {
   // sample is not a number, a channel block is misplaced or holds fewer or
   // more values than the sample count, or the record gives no channel count,
   // sample count or interval. Fewer blocks than channels is no failure: the
-  // channels without one keep ns zero samples and no strings, and
-  // MissingChannels() names them. A record of a nominal interval of the
+  // channels without one keep ns zero samples, get the trace strings of a
+  // recorded channel (their own number and receiver, the shot's interval and
+  // source), and MissingChannels() names them. A record of a nominal interval of the
   // recorder (1024 us) gets the exact one (1000 us).
   Status Read(const std::string& Path);
   // The channels (1-based, ascending) the last Read found no block for.

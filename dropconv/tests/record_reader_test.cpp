@@ -60,6 +60,7 @@ TEST_F(ReadFixture, ChannelNumberIsTheBlockCounter) {
   r.blocks[1].first = 7;
   r.blocks.push_back({9, {"1", "2", "3"}});
   ASSERT_TRUE(Read(r.Text()).ok());
+  ASSERT_EQ(shot.Channel(2).strings.size(), 6u);
   EXPECT_EQ(shot.Channel(1).strings[0], "CHANNEL_NUMBER 1");
   EXPECT_EQ(shot.Channel(2).strings[0], "CHANNEL_NUMBER 2");
   // Spacing 2,5 m and source -3 m: the third receiver stands at 5 and the
@@ -206,13 +207,16 @@ TEST_F(ReadFixture, KeywordLinesWithoutTheirValueFail) {
 
 TEST_F(ReadFixture, ASecondSampleCountMakesTheArraysAnew) {
   // The blocks read before it are dropped: those channels then have none,
-  // which is no failure: they are missing, with zero samples and no strings.
+  // which is no failure: they are missing, with zero samples and the strings
+  // of their place in the spread.
   const std::string more = "Numero di campioni=\r\n1\r\n\"Canale numero 3\"\r\n9\r\n";
   Record r;
   r.channels = "3";
   ASSERT_TRUE(Read(r.Text() + more).ok());
   EXPECT_EQ(shot.MissingChannels(), (std::vector<int>{1, 2}));
-  EXPECT_TRUE(shot.Channel(1).strings.empty());
+  ASSERT_EQ(shot.Channel(2).strings.size(), 6u);
+  EXPECT_EQ(shot.Channel(1).strings[0], "CHANNEL_NUMBER 1");
+  EXPECT_EQ(shot.Channel(2).strings[3], "RECEIVER_LOCATION 2.5");
   EXPECT_EQ(shot.SampleCount(), 1);
   EXPECT_EQ(shot.Sample(3, 1), 9.0f);
   EXPECT_FALSE(Read(Record{}.Text() + more).ok()) << "the block counter goes on past 2 channels";

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -79,18 +80,32 @@ TEST_F(WriteFixture, TwelveChannelsInTheHeader) {
   EXPECT_EQ(f[7], 0x00);
 }
 
-TEST_F(WriteFixture, AChannelWithoutBlockIsWrittenWithNoStringsAndZeroSamples) {
-  // The record of a shot whose last unit did not answer: its trace is there,
-  // a descriptor of 32 bytes and the two zero bytes, then ns zeros.
+TEST_F(WriteFixture, AChannelWithoutBlockIsWrittenWithTheStringsOfARecordedOne) {
+  // The record of a shot whose last unit did not answer: its trace carries
+  // the strings every recorded trace has (readers take the interval from
+  // them), then ns zeros. The layout worked by hand: each entry is its
+  // length + 3 (i16), the characters, 0x00; the list ends with 0x00 0x00.
   Record r;
   r.channels = "3";
   Load(r);
   ASSERT_TRUE(Save());
-  auto seg = keld::testing::WalkSeg2(ReadBytes(out));
-  ASSERT_EQ(seg.trace.size(), 3u);
-  EXPECT_TRUE(seg.trace[2].strings.empty());
-  EXPECT_EQ(seg.trace[2].descriptor_size, 34);
-  EXPECT_EQ(seg.trace[2].samples, std::vector<float>(3, 0.0f));
+  Bytes f = ReadBytes(out);
+  auto entry = [](unsigned char next, const std::string& text) {
+    Bytes b(text.size() + 3, 0);
+    b[0] = next;
+    std::copy(text.begin(), text.end(), b.begin() + 2);
+    return b;
+  };
+  // 19 + 10 + 21 + 22 + 26 + 21 + 2 = 121 bytes of strings: 153 (0x99) in all.
+  Bytes want = {0x22, 0x44, 0x99, 0, 12, 0, 0, 0, 3, 0, 0, 0, 4};
+  want.resize(32, 0);
+  for (const Bytes& e : {entry(19, "CHANNEL_NUMBER 3"), entry(10, "DELAY 0"),
+                         entry(21, "DESCALING_FACTOR 1"), entry(22, "RECEIVER_LOCATION 5"),
+                         entry(26, "SAMPLE_INTERVAL 0.00025"), entry(21, "SOURCE_LOCATION -3")})
+    want.insert(want.end(), e.begin(), e.end());
+  want.insert(want.end(), 2 + 12, 0);  // the end of the list, three zero samples
+  ASSERT_EQ(f.size(), static_cast<size_t>(get_i32le(&f[40])) + want.size());
+  EXPECT_EQ(Bytes(f.begin() + get_i32le(&f[40]), f.end()), want);
 }
 
 TEST_F(WriteFixture, FileStringsUpToTheLimitOfTheirBlock) {

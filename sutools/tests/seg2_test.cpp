@@ -207,29 +207,40 @@ TEST(Seg2Formats, DatesAndTimesAsRecordersWriteThem) {
 }
 
 TEST(Seg2Dropconv, OurOwnFilesComeBackAsTheRecord) {
-  keld::testing::TempDir dir;
-  keld::testing::Record r;
-  keld::testing::WriteText(dir / "dati.txt", r.Text());
-  ClassSEG2Export shot;
-  ASSERT_TRUE(shot.Read(dir / "dati.txt").ok());
-  bool ok = false;
-  shot.SaveAs(dir / "dati.sg2", ok);
-  ASSERT_TRUE(ok);
-  auto bytes = keld::testing::ReadBytes(dir / "dati.sg2");
-  auto seg = ReadSeg2(Span(bytes));
-  ASSERT_TRUE(seg.ok()) << seg.error();
-  auto su = Seg2ToSu(*seg);
-  ASSERT_TRUE(su.ok()) << su.error();
-  ASSERT_EQ(su->size(), 2u);
-  EXPECT_EQ((*su)[0].samples, (std::vector<float>{1, -1.5f, 3.125E-05f}));
-  EXPECT_EQ((*su)[1].samples, (std::vector<float>{.5f, 0, 7}));
-  // Receivers 2.5 m apart, the source 3 m before the first.
-  EXPECT_EQ((*su)[1].header.scalco, -10);
-  EXPECT_EQ((*su)[1].header.gx, 25);
-  EXPECT_EQ((*su)[1].header.sx, -30);
-  EXPECT_EQ((*su)[1].header.dt, 250);
-  EXPECT_EQ((*su)[1].header.year, 2024);
-  EXPECT_EQ((*su)[1].header.day, 72);
+  // The record as written, and with a third channel that has no block: that
+  // trace comes back as zeros at the record's interval.
+  for (const char* channels : {"2", "3"}) {
+    SCOPED_TRACE(std::string("channels ") + channels);
+    keld::testing::TempDir dir;
+    keld::testing::Record r;
+    r.channels = channels;
+    keld::testing::WriteText(dir / "dati.txt", r.Text());
+    ClassSEG2Export shot;
+    ASSERT_TRUE(shot.Read(dir / "dati.txt").ok());
+    bool ok = false;
+    shot.SaveAs(dir / "dati.sg2", ok);
+    ASSERT_TRUE(ok);
+    auto bytes = keld::testing::ReadBytes(dir / "dati.sg2");
+    auto seg = ReadSeg2(Span(bytes));
+    ASSERT_TRUE(seg.ok()) << seg.error();
+    auto su = Seg2ToSu(*seg);
+    ASSERT_TRUE(su.ok()) << su.error();
+    ASSERT_EQ(su->size(), static_cast<size_t>(std::stoi(channels)));
+    for (const SuTrace& t : *su) EXPECT_EQ(t.header.dt, 250);
+    if (su->size() == 3) {
+      EXPECT_EQ((*su)[2].samples, std::vector<float>(3, 0.0f));
+      EXPECT_EQ((*su)[2].header.gx, 50);
+    }
+    EXPECT_EQ((*su)[0].samples, (std::vector<float>{1, -1.5f, 3.125E-05f}));
+    EXPECT_EQ((*su)[1].samples, (std::vector<float>{.5f, 0, 7}));
+    // Receivers 2.5 m apart, the source 3 m before the first.
+    EXPECT_EQ((*su)[1].header.scalco, -10);
+    EXPECT_EQ((*su)[1].header.gx, 25);
+    EXPECT_EQ((*su)[1].header.sx, -30);
+    EXPECT_EQ((*su)[1].header.dt, 250);
+    EXPECT_EQ((*su)[1].header.year, 2024);
+    EXPECT_EQ((*su)[1].header.day, 72);
+  }
 }
 
 TEST(Seg2Bad, RefusedWithAMessageNeverACrash) {
