@@ -49,14 +49,24 @@ std::atomic<bool> g_cleaning{false};
 // out of the count first, so the clean-up does not wait for it.
 std::atomic<int> g_steps{0};
 thread_local int t_steps = 0;
-// DiscSteps under way: waited for without a bound, as each is only system
-// calls that end on their own.
+// DiscSteps under way. Each is only system calls that end on their own, so
+// the clean-up waits for them generously; but a call on a hung mount may
+// never end, and a SIGTERM must still end the process: after the bound the
+// clean-up goes on with the registry as it stands.
 std::atomic<int> g_disc_steps{0};
+std::atomic<int64_t> g_disc_wait_ms{30'000};
 thread_local int t_disc_steps = 0;
 std::atomic<int> g_signal_point{0};
 pthread_t g_signal_to;
 std::mutex g_mutex;
 bool g_installed = false;
+
+// Milliseconds on the monotonic clock (safe in a signal handler).
+int64_t MonotonicMs() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
 
 // True when both names are one file (a hard link of it beside it).
 bool SameInode(const char* a, const char* b) {
@@ -111,8 +121,12 @@ void CleanUp() {
   // a batch being started is then registered, a file being made or renamed
   // is where the registry says. A RegistryStep is waited for a second at
   // most, since one may need what the interrupted thread holds (a lock, the
-  // allocator); a DiscStep needs nothing and is waited for to its end.
-  for (int waited = 0; g_disc_steps.load() > 0 || (g_steps.load() > 0 && waited < 1000); ++waited) {
+  // allocator); a DiscStep needs nothing and is waited for to its end, up to
+  // its bound (a disc that does not answer).
+  const int64_t start = MonotonicMs(), disc_bound = g_disc_wait_ms.load();
+  for (;;) {
+    const int64_t waited = MonotonicMs() - start;
+    if (!(g_disc_steps.load() > 0 && waited < disc_bound) && !(g_steps.load() > 0 && waited < 1000)) break;
     const struct timespec ms {0, 1000 * 1000};
     ::nanosleep(&ms, nullptr);
   }
@@ -383,6 +397,8 @@ RegistryStep::~RegistryStep() {
   --t_steps;
   ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
 }
+
+void SetDiscStepWaitForTests(std::chrono::milliseconds bound) { g_disc_wait_ms = bound.count(); }
 
 void SetSignalPointForTests(int k, pthread_t to) {
   g_signal_to = to;

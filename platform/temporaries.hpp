@@ -13,7 +13,10 @@
 // or handles itself is left alone). The clean-up runs once, on the first
 // thread a signal reaches, and to its end: a further signal, on that thread
 // or any other, waits for it, and a thread that calls in here meanwhile stops
-// there. The process then ends by the first signal.
+// there. The process then ends by the first signal. A registry change on the
+// disc under way on another thread (a DiscStep) is waited for up to 30 s: a
+// hung mount delays the end, and does not prevent it.
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <string>
@@ -55,7 +58,7 @@ bool Register(const std::string& path, Leftover what, const std::string& origina
 // linked or renamed over another): `call`, a few system calls and nothing
 // that allocates or takes a lock, runs with the clean-up's signals held off
 // this thread, and a clean-up that starts on another thread meanwhile waits
-// for its end however long the disc takes. When `call` returns true, each of
+// for its end, 30 s at most (a disc that never answers). When `call` returns true, each of
 // `changes` (registered names) takes its new Leftover in that same step, so
 // a killed process finds the registry as the disc is, never half of several
 // changes. Not begun once a clean-up has started: the thread stops there.
@@ -110,5 +113,8 @@ class RegistryStep {
 // comes: the clean-up on `to` finds the registry and the disc as they are at
 // that point, and ends the process. 0 for none.
 void SetSignalPointForTests(int k, pthread_t to);
+
+// Test seam: how long a clean-up waits for DiscSteps under way (30 s).
+void SetDiscStepWaitForTests(std::chrono::milliseconds bound);
 
 }  // namespace keld

@@ -21,6 +21,7 @@
 #include "platform/temporaries.hpp"
 #include "common/testing/signal_points.hpp"
 #include "common/testing/testsupport.hpp"
+#include "common/testing/wait_until.hpp"
 
 using namespace keld;
 using keld::testing::ReadText;
@@ -259,6 +260,43 @@ TEST(OutputFiles, AKilledProgramEndsTheBatchItJustStartedAndWaitsForAFileBeingMa
   EXPECT_TRUE(Ended(batch)) << "the batch outlived the program that started it";
   if (!Ended(batch)) ::kill(batch, SIGKILL);
   EXPECT_FALSE(Existe_file(d / "made.su")) << "a file being made when the signal came is left";
+}
+
+// A thread stuck in a step on the disc (a hung mount): the clean-up waits
+// for it up to its bound, shortened here, then removes what is registered,
+// and the signal still ends the program.
+TEST(OutputFiles, ADiscStepThatNeverEndsDelaysTheCleanUpOnlyUpToItsBound) {
+  TempDir d;
+  int ready[2], never[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(never), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    SetDiscStepWaitForTests(std::chrono::milliseconds(100));
+    (void)CreateFileBeside(d / "out.su");
+    std::thread([&] {
+      DiscStep({}, [&] {
+        char c = 0;
+        (void)!::write(ready[1], &c, 1);
+        return ::read(never[0], &c, 1) == 1;  // nobody writes: a call that never returns
+      });
+    }).detach();
+    for (;;) ::pause();
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  int status = 0;
+  const bool ended = keld::testing::WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
+  if (!ended) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+  EXPECT_TRUE(ended) << "SIGTERM did not end a program with a step on the disc under way";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_TRUE(Names(d.path()).empty()) << "the temporary is left";
+  for (int fd : {ready[0], ready[1], never[0], never[1]}) ::close(fd);
 }
 
 TEST(OutputFiles, ACommittedOutputOutlivesALaterSignal) {
