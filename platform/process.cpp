@@ -92,7 +92,7 @@ std::optional<pid_t> Spawn(const StartRequest& r, bool detach, int err_fd = -1) 
         (void)!write(fds[1], &e, sizeof e);
         _exit(127);
       }
-      InheritAs(err_fd, 2);  // a pipe that came out as 2 must not close on exec
+      InheritStdio(-1, -1, err_fd);
       if (env.empty()) execv(r.program.c_str(), argv.data());
       else execve(r.program.c_str(), argv.data(), envp.data());
       int e = errno;
@@ -148,12 +148,14 @@ std::string FindOnPath(const std::string& name) {
   return {};
 }
 
-void InheritAs(int fd, int target) {
-  if (fd < 0) return;
-  if (fd == target)
-    fcntl(fd, F_SETFD, 0);  // dup2 onto itself would leave it to close on exec
-  else
-    dup2(fd, target);
+void InheritStdio(int in, int out, int err) {
+  int from[3] = {in, out, err};
+  for (int& fd : from)
+    if (fd >= 0 && fd <= 2) fd = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  // Each source is above 2 now: no dup2 onto itself, which would leave the
+  // descriptor to close on exec.
+  for (int target = 0; target < 3; ++target)
+    if (from[target] >= 0) dup2(from[target], target);
 }
 
 std::optional<ProgramOutput> ReadProgramOutput(const std::string& program, const std::vector<std::string>& args,
@@ -172,9 +174,7 @@ std::optional<ProgramOutput> ReadProgramOutput(const std::string& program, const
   }
   if (pid == 0) {
     const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
-    InheritAs(null, 0);
-    InheritAs(null, 2);
-    InheritAs(fds[1], 1);
+    InheritStdio(null, fds[1], null);
     execv(program.c_str(), argv.data());
     _exit(127);
   }

@@ -68,10 +68,13 @@ std::optional<ProgramOutput> ReadProgramOutput(const std::string& program, const
                                                size_t keep = 4096,
                                                std::chrono::milliseconds bound = std::chrono::seconds(10));
 
-// In a child between fork and exec: `fd` (open with O_CLOEXEC, as every
-// descriptor of the suite is) becomes descriptor `target` of the program
-// that child runs, and only under that number; nothing for a negative `fd`.
-void InheritAs(int fd, int target);
+// In a child between fork and exec: `in`, `out` and `err` (open with
+// O_CLOEXEC, as every descriptor of the suite is) become the program's
+// descriptors 0, 1 and 2, and only under those numbers; a negative one leaves
+// its number as it is. Each is first moved above 2: with 0 or 2 closed in the
+// caller, a pipe or file opened since may have come out as one of them, and
+// another's dup2 onto that number would close it.
+void InheritStdio(int in, int out, int err);
 
 // Keeps every request; starts nothing, or, with `real` set, also runs them.
 class ProcessRecorder : public ProcessLauncher {

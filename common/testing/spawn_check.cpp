@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -98,6 +100,22 @@ std::string CheckSpawnPath(const std::function<void(const std::string& script)>&
   ::waitpid(group, nullptr, 0);
   if (temp) RemoveTemporary(*temp);
   if (kept) RemoveTemporary(*kept);
+  return faults;
+}
+
+std::string WithStandardClosed(const std::function<bool()>& run) {
+  std::string faults;
+  for (const auto& [name, fds] : {std::pair{"0 closed", std::vector<int>{0}}, std::pair{"2 closed", std::vector<int>{2}},
+                                  std::pair{"0 and 2 closed", std::vector<int>{0, 2}}}) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      for (int fd : fds) ::close(fd);
+      ::_exit(run() ? 0 : 1);
+    }
+    int status = -1;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      faults += std::string(name) + "; ";
+  }
   return faults;
 }
 

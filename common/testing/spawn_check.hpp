@@ -16,4 +16,9 @@ namespace keld::testing {
 // once). What went wrong, or "" when nothing did.
 std::string CheckSpawnPath(const std::function<void(const std::string& script)>& start);
 
+// `run()` in a child process whose descriptors 0 and 2 are closed (0, then
+// 2, then both), as a program started with them closed has them: the names
+// of the ones it returned false under ("0 closed; "), or "" when none.
+std::string WithStandardClosed(const std::function<bool()>& run);
+
 }  // namespace keld::testing

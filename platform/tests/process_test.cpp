@@ -98,6 +98,14 @@ TEST(Process, EveryWayOfStartingGivesTheChildTheDefaultSignals) {
   for (const auto& [name, way] : ways) EXPECT_EQ(keld::testing::CheckSpawnPath(way), "") << name;
 }
 
+TEST(Process, AQueryStartedWithTheStandardDescriptorsClosedStillGivesItsOutput) {
+  EXPECT_EQ(keld::testing::WithStandardClosed([] {
+              const auto out = ReadProgramOutput("/bin/sh", {"-c", "echo out; echo err >&2"});
+              return out && out->status == 0 && out->text == "out\n";
+            }),
+            "");
+}
+
 TEST(Process, RecorderKeepsRequests) {
   ProcessRecorder r;
   r.succeed = false;

@@ -153,8 +153,7 @@ BatchOutcome RunBatchFile(const std::string& batch, const std::string& workdir, 
     return o;
   }
   if (pid == 0) {
-    InheritAs(open("/dev/null", O_RDONLY | O_CLOEXEC), 0);
-    InheritAs(errfd, 2);
+    InheritStdio(open("/dev/null", O_RDONLY | O_CLOEXEC), -1, errfd);
     if (!workdir.empty() && chdir(workdir.c_str()) != 0) _exit(126);
     execl("/bin/sh", "sh", batch.c_str(), static_cast<char*>(nullptr));
     _exit(127);

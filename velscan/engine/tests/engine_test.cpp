@@ -25,6 +25,16 @@ TEST(VelscanBatch, TheBatchStartsWithTheDefaultSignals) {
             "");
 }
 
+TEST(VelscanBatch, ItsErrorOutputArrivesWithTheStandardDescriptorsClosed) {
+  TempDir d;
+  keld::testing::WriteText(d / "b.bat", "echo 'sunmo: no room' >&2\n");
+  EXPECT_EQ(keld::testing::WithStandardClosed([&] {
+              IdlePump pump;
+              return RunBatchFile(d / "b.bat", "", pump, [] { return false; }).messages == "sunmo: no room";
+            }),
+            "");
+}
+
 TEST(VelscanIndex, FindsEveryTraceOfAKeyOrTheNextKeyAbove) {
   //                      0  1  2  3  4  5  6  7
   KeyIndex idx(std::vector<int32_t>{5, 7, 5, 9, 9, 7, 12, 5});
