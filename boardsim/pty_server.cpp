@@ -26,12 +26,21 @@ bool MakeRaw(int fd) {
   return tcsetattr(fd, TCSANOW, &t) == 0;
 }
 
+// Where the symlink `path` points, or "" when it is none.
+std::string LinkTarget(const std::string& path) {
+  char buf[4096];
+  const ssize_t n = ::readlink(path.c_str(), buf, sizeof buf);
+  return n > 0 && static_cast<size_t>(n) < sizeof buf ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
 }  // namespace
 
 PtyServer::PtyServer(ServerOptions options) : options_(std::move(options)), units_(options_.sim) {}
 
 PtyServer::~PtyServer() {
-  if (linked_) ::unlink(options_.link.c_str());
+  // A simulator started on the same name since has made the link its own:
+  // it stays, pointing at that simulator's line.
+  if (linked_ && LinkTarget(options_.link) == slave_) ::unlink(options_.link.c_str());
   if (slave_fd_ >= 0) ::close(slave_fd_);
   if (master_ >= 0) ::close(master_);
 }
@@ -58,9 +67,18 @@ bool PtyServer::start(std::string* error) {
         errno = EEXIST;
         return fail(options_.link + " exists and is not a symlink");
       }
-      ::unlink(options_.link.c_str());
     }
-    if (::symlink(slave_.c_str(), options_.link.c_str()) != 0) return fail("symlink " + options_.link);
+    // Made beside it and renamed over an older link, so that the name is
+    // never missing for a program that opens it meanwhile.
+    const std::string fresh = options_.link + ".boardsim-" + std::to_string(::getpid());
+    ::unlink(fresh.c_str());
+    if (::symlink(slave_.c_str(), fresh.c_str()) != 0) return fail("symlink " + fresh);
+    if (::rename(fresh.c_str(), options_.link.c_str()) != 0) {
+      const int e = errno;
+      ::unlink(fresh.c_str());
+      errno = e;
+      return fail("rename " + fresh + " to " + options_.link);
+    }
     linked_ = true;
   }
   return true;

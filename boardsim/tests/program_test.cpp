@@ -60,6 +60,21 @@ TEST(BoardsimProgram, PrintsWhereItIsLinksAndCleansUp) {
   EXPECT_FALSE(std::filesystem::is_symlink(link)) << "the link goes with the program";
 }
 
+TEST(BoardsimProgram, LeavesTheLinkToANewerSimulatorOnTheSameName) {
+  TempDir dir;
+  const std::string link = dir / "com1";
+  sim::SimProcess first(Program(), {"--link", link});
+  ASSERT_TRUE(first.started()) << first.error();
+  sim::SimProcess second(Program(), {"--link", link});
+  ASSERT_TRUE(second.started()) << second.error();
+  ASSERT_NE(first.pty(), second.pty());
+  EXPECT_EQ(first.stop(), 0);
+  std::error_code ec;
+  EXPECT_EQ(std::filesystem::read_symlink(link, ec).string(), second.pty()) << "the newer simulator lost its link";
+  EXPECT_EQ(second.stop(), 0);
+  EXPECT_FALSE(std::filesystem::is_symlink(link));
+}
+
 TEST(BoardsimProgram, ReplacesAStaleLinkButNotAFile) {
   TempDir dir;
   std::filesystem::create_symlink("/nowhere", dir / "com1");
