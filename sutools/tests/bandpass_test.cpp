@@ -171,6 +171,25 @@ TEST(BandpassFilter, CornersAboveNyquistAreEvaluated) {
   EXPECT_NEAR(Measure(x, dt, 50, 250, 750).amp, 1.0, 0.01);
 }
 
+TEST(BandpassFilter, BandStopKeepsBothSides) {
+  // dt 4 ms, Nyquist 125 Hz; amps 1,0,0,1 at 20-30-90-100 Hz: gain 1 up to
+  // 20 Hz and from 100 Hz, 0 from 30 to 90 Hz. The passed bins are two runs,
+  // one low and one near Nyquist, each with its own response.
+  const double dt = 0.004;
+  const int ns = 1000;
+  std::vector<float> x(ns);
+  for (int i = 0; i < ns; ++i) {
+    double t = i * dt;
+    x[static_cast<size_t>(i)] =
+        static_cast<float>(std::sin(2 * kPi * 10 * t) + std::sin(2 * kPi * 60 * t) + 0.5 * std::sin(2 * kPi * 110 * t));
+  }
+  BandpassFilter f(Spec({20, 30, 90, 100}, {1, 0, 0, 1}));
+  ASSERT_TRUE(f.apply(x.data(), ns, dt).ok());
+  EXPECT_NEAR(Measure(x, dt, 10, 250, 750).amp, 1.0, 0.01);
+  EXPECT_NEAR(Measure(x, dt, 110, 250, 750).amp, 0.5, 0.01);
+  EXPECT_LT(Measure(x, dt, 60, 250, 750).amp, 0.01);
+}
+
 TEST(BandpassFilter, NewShapesArePlannedAgain) {
   BandpassFilter f(Spec({10, 20, 60, 80}));
   for (int ns : {100, 1000, 100, 37}) {
