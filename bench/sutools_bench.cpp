@@ -1,8 +1,12 @@
 // sufilter and sugain on a 50,000-trace x 1,000-sample stream at 4 ms: the
 // processing functions alone, and the whole programs reading a file and
-// writing to /dev/null. Every result is given in traces per second.
+// writing to /dev/null. Every result is given in traces per second; the
+// line runs (korvan's band f=10,20,60,80, and agc=1 wagc=0.1) also in
+// microseconds a trace, the median of three runs. Goal for both: at most
+// 6 us a trace, input and output included, on a quiet machine.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -128,6 +132,16 @@ void RunProgram(benchmark::State& st, const std::string& name, const std::string
 
 void SufilterProgram(benchmark::State& st) { RunProgram(st, "sufilter", "f=10,20,80,120"); }
 void SugainProgram(benchmark::State& st) { RunProgram(st, "sugain", "agc=1 wagc=0.1"); }
+
+// One whole run a repetition, also in microseconds a trace.
+void LineRun(benchmark::State& st, const std::string& name, const std::string& args) {
+  const auto start = std::chrono::steady_clock::now();
+  RunProgram(st, name, args);
+  const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+  st.counters["us/trace"] = took.count() / kTraces;
+}
+void SufilterLine(benchmark::State& st) { LineRun(st, "sufilter", "f=10,20,60,80"); }
+void SugainLine(benchmark::State& st) { LineRun(st, "sugain", "agc=1 wagc=0.1"); }
 void FilterThenGainPipeline(benchmark::State& st) {
   Files& f = Setup();
   const std::string cmd = f.bin + "/sufilter <" + f.input + " f=10,20,80,120 | " + f.bin +
@@ -146,6 +160,10 @@ BENCHMARK(SufilterLibrary)->Unit(benchmark::kMillisecond);
 BENCHMARK(SugainLibrary)->Unit(benchmark::kMillisecond);
 BENCHMARK(SufilterProgram)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(SugainProgram)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(SufilterLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(SugainLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(FilterThenGainPipeline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -52,12 +52,11 @@ std::string SuStreamTraceFault(const uint8_t* h, int64_t number, int first_ns, b
   ns = SuHeaderNs(h);
   dt_us = get_i16le(h + 116);
   if (first_ns > 0 && ns != first_ns) return SuLengthFault(h, number, first_ns, SuSource::Stream);
+  if (ns > 0 && (!need_dt || dt_us > 0)) return {};  // every trace of a good stream: no text made
   const std::string at = "trace " + std::to_string(number) + ": ";
   if (ns <= 0)
     return at + "ns=" + std::to_string(ns) + " in the header (samples per trace must be positive; not an SU stream?)";
-  if (need_dt && dt_us <= 0)
-    return at + "dt=" + std::to_string(dt_us) + " in the header (the sample interval must be positive)";
-  return {};
+  return at + "dt=" + std::to_string(dt_us) + " in the header (the sample interval must be positive)";
 }
 
 std::string SuTruncatedHeader(int64_t number, size_t got) {

@@ -1,6 +1,8 @@
 #include "sutools/bandpass.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -124,6 +126,60 @@ BandpassPlans::Complex* AlignedComplex(int m) {
   return static_cast<BandpassPlans::Complex*>(std::aligned_alloc(kAlign, bytes));
 }
 
+using Complex = BandpassPlans::Complex;
+
+// The loops below run over bins one after another, each bin on its own, so
+// that they become vector code; every bin gets the same operations in the
+// same order whatever the vector width (no fused multiply-add is asked for),
+// so the result does not depend on the machine's vector unit.
+#if defined(__x86_64__) && !defined(__clang__)
+#define KELD_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KELD_VECTOR_CLONES
+#endif
+
+// to[j] = from[m - j] for j in [lo, hi), each value moved as one 8-byte word
+// (which the vectoriser turns round in whole registers).
+KELD_VECTOR_CLONES
+void Mirror(const Complex* __restrict from, Complex* __restrict to, int m, int lo, int hi) {
+  static_assert(sizeof(Complex) == sizeof(uint64_t));
+  using Word = uint64_t __attribute__((may_alias));
+  const Word* f = reinterpret_cast<const Word*>(from);
+  Word* t = reinterpret_cast<Word*>(to);
+  for (int j = lo; j < hi; ++j) t[j] = f[m - j];
+}
+
+// Bin j of the real transform from Z[j] and Z[M-j] (`zy` and `back`, bin M
+// of zy being bin 0 again), times the response: in place of Z[j] in `zy`.
+KELD_VECTOR_CLONES
+void Filtered(Complex* __restrict zy, const Complex* __restrict back, const Complex* __restrict w,
+              const float* __restrict g, int lo, int hi) {
+  for (int j = lo; j < hi; ++j) {
+    const float zr = zy[j].re, zi = zy[j].im, cr = back[j].re, ci = -back[j].im;  // Z[j], conj Z[M-j]
+    const float er = 0.5f * (zr + cr), ei = 0.5f * (zi + ci);                    // even part
+    const float orr = 0.5f * (zi - ci), oi = -0.5f * (zr - cr);                  // odd part
+    const float xr = er + w[j].re * orr - w[j].im * oi;
+    const float xi = ei + w[j].re * oi + w[j].im * orr;
+    zy[j] = {g[j] * xr, g[j] * xi};
+  }
+}
+
+// Even and odd parts of the filtered spectrum (`y`, and backwards in
+// `back`: Y[k] and Y[M-k]) packed again as one complex spectrum of length M,
+// conjugated so that the forward plan inverts it: in place of Y[M-k] in
+// `back`.
+KELD_VECTOR_CLONES
+void Packed(const Complex* __restrict y, Complex* __restrict back, const Complex* __restrict w, int lo, int hi) {
+  for (int k = lo; k < hi; ++k) {
+    const float cr = back[k].re, ci = -back[k].im;  // conj Y[M-k]
+    const float er = 0.5f * (y[k].re + cr), ei = 0.5f * (y[k].im + ci);
+    const float hr = 0.5f * (y[k].re - cr), hi_ = 0.5f * (y[k].im - ci);
+    const float orr = hr * w[k].re + hi_ * w[k].im;  // times conj(W^k)
+    const float oi = hi_ * w[k].re - hr * w[k].im;
+    back[k] = {er - oi, -(ei + orr)};
+  }
+}
+
 }  // namespace
 
 BandpassFilter::BandpassFilter(const BandpassSpec& desc, std::shared_ptr<BandpassPlans> plans)
@@ -147,8 +203,8 @@ Status BandpassFilter::prepare(int ns, double dt) {
     if (n != nfft_) {
       release();
       const int m = n / 2;
-      buf_ = AlignedComplex(m);
-      out_ = AlignedComplex(m);
+      buf_ = AlignedComplex(m + 1);
+      out_ = AlignedComplex(m + 1);
       plan_ = buf_ && out_ ? plans_->get(n) : nullptr;
       if (!plan_) {
         const bool memory = !buf_ || !out_;
@@ -170,8 +226,14 @@ Status BandpassFilter::prepare(int ns, double dt) {
       gain_[static_cast<size_t>(k)] = static_cast<float>(BandpassResponse(desc_, k * df) * 2.0 / nfft_);
     const int m = nfft_ / 2;
     passed_.clear();
-    for (int k = 0; 2 * k <= m; ++k)
-      if (gain_[static_cast<size_t>(k)] != 0 || gain_[static_cast<size_t>(m - k)] != 0) passed_.push_back(k);
+    for (int j = 0; j <= m; ++j) {
+      const bool pass = gain_[static_cast<size_t>(j)] != 0 || gain_[static_cast<size_t>(m - j)] != 0;
+      if (!pass) continue;
+      if (!passed_.empty() && passed_.back().second == j)
+        ++passed_.back().second;
+      else
+        passed_.emplace_back(j, j + 1);
+    }
     dt_ = dt;
   }
   return Status::good();
@@ -190,38 +252,28 @@ Status BandpassFilter::apply(float* x, int ns, double dt) {
   std::memset(inf + ns, 0, sizeof(float) * static_cast<size_t>(nfft_ - ns));
   fftwf_execute_dft(fft, in, z);
 
-  const float* g = gain_.data();
+  // Bin k of the real transform needs Z[k] and Z[M-k], and bin k of the
+  // packed inverse needs Y[k] and Y[M-k]: each spectrum is read backwards
+  // into the other buffer first, so that every loop runs forwards bin by
+  // bin. Only the runs the response passes are worked out (a band-pass
+  // passes few bins); the packed spectrum is 0 between them.
+  Complex* zy = out_;
+  zy[m] = zy[0];
   const Complex* w = plan_->twiddle.data();
-  // Bin k of the real transform from Z[k] and Z[M-k], times the response.
-  auto filtered = [&](int k) -> Complex {
-    const int a = k == m ? 0 : k, b = k == 0 ? 0 : m - k;
-    const float zr = z[a][0], zi = z[a][1], cr = z[b][0], ci = -z[b][1];  // Z[k], conj Z[M-k]
-    const float er = 0.5f * (zr + cr), ei = 0.5f * (zi + ci);            // even part
-    const float orr = 0.5f * (zi - ci), oi = -0.5f * (zr - cr);          // odd part
-    const float xr = er + w[k].re * orr - w[k].im * oi;
-    const float xi = ei + w[k].re * oi + w[k].im * orr;
-    return {g[k] * xr, g[k] * xi};
-  };
-  // Even and odd parts of the filtered spectrum packed again as one complex
-  // spectrum of length M, conjugated so the forward plan inverts it.
-  auto pack = [&](int k, Complex y, Complex other) {
-    const float cr = other.re, ci = -other.im;  // conj Y[M-k]
-    const float er = 0.5f * (y.re + cr), ei = 0.5f * (y.im + ci);
-    const float hr = 0.5f * (y.re - cr), hi = 0.5f * (y.im - ci);
-    const float orr = hr * w[k].re + hi * w[k].im;  // times conj(W^k)
-    const float oi = hi * w[k].re - hr * w[k].im;
-    in[k][0] = er - oi;
-    in[k][1] = -(ei + orr);
-  };
-  // Bins k and M-k need each other: both are done in one pass, only where
-  // the response is not 0 at both (a band-pass passes few of the bins).
-  std::memset(in, 0, sizeof(fftwf_complex) * static_cast<size_t>(m));
-  for (const int k : passed_) {
-    const int l = m - k;
-    const Complex yk = filtered(k), yl = filtered(l);
-    pack(k, yk, yl);
-    if (l != k && l < m) pack(l, yl, yk);
+  // Every run is read backwards before any is filtered in place: the runs
+  // come in pairs k, M-k.
+  for (const auto& [lo, hi] : passed_) Mirror(zy, buf_, m, lo, hi);
+  for (const auto& [lo, hi] : passed_) Filtered(zy, buf_, w, gain_.data(), lo, hi);
+  int done = 0;  // bins of the packed spectrum set so far
+  for (const auto& [lo, hi] : passed_) {
+    const int end = std::min(hi, m);
+    if (lo >= end) continue;
+    std::fill(buf_ + done, buf_ + lo, Complex{});
+    Mirror(zy, buf_, m, lo, end);
+    Packed(zy, buf_, w, lo, end);
+    done = end;
   }
+  std::fill(buf_ + done, buf_ + m, Complex{});
   fftwf_execute_dft(fft, in, z);
   // Undo the conjugation: the odd samples are the negated imaginary parts.
   const float* zf = reinterpret_cast<const float*>(z);

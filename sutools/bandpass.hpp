@@ -8,6 +8,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "common/result.hpp"
@@ -81,10 +82,15 @@ class BandpassFilter {
   const BandpassPlans::Plan* plan_ = nullptr;
   int ns_ = 0, nfft_ = 0;
   double dt_ = 0;
-  Complex* buf_ = nullptr;  // nfft_/2 values: the packed trace, the packed filtered spectrum
-  Complex* out_ = nullptr;  // nfft_/2 values: their transforms
+  // nfft_/2 + 1 values each. buf_: the packed trace, the transform read
+  // backwards, the packed filtered spectrum; out_: the transform (its first
+  // value once more at the end), the filtered spectrum, the filtered trace.
+  Complex* buf_ = nullptr;
+  Complex* out_ = nullptr;
   std::vector<float> gain_;   // response per frequency bin, with the 2/nfft scale
-  std::vector<int> passed_;   // the k <= M/2 where bin k or bin M-k has a response
+  // Runs [first, last) of the bins 0..M that bin k or bin M-k of the
+  // response passes: only these are worked out, the others are 0.
+  std::vector<std::pair<int, int>> passed_;
 };
 
 }  // namespace keld::sutools

@@ -4,7 +4,7 @@
 #include "sutools/args.hpp"
 #include "sutools/bandpass.hpp"
 #include "sutools/su_stream.hpp"
-#include "sutools/trace_pool.hpp"
+#include "sutools/trace_streams.hpp"
 #include "sutools/tools.hpp"
 
 namespace keld::sutools {
@@ -72,15 +72,15 @@ int SufilterMain(int argc, const char* const* argv, std::FILE* in, std::FILE* ou
   // Traces are independent: they are filtered on every processor, each
   // thread with its own work space and the transform plans shared.
   auto plans = std::make_shared<BandpassPlans>();
-  auto make = [&]() -> SharedProcess {
+  auto make = [&]() -> TraceProcess {
     auto filter = std::make_shared<BandpassFilter>(*desc, plans);
-    return [filter](StreamTrace& t, std::string& why) {
-      Status st = filter->apply(t.samples.data(), t.ns, t.dt_seconds());
+    return [filter](TraceRef& t, std::string& why) {
+      Status st = filter->apply(t.samples, t.ns, t.dt_seconds());
       if (!st) why = st.error;
       return st.ok();
     };
   };
-  return RunTraceStreamShared("sufilter", in, out, err, 0, make);
+  return RunIndependentTraces("sufilter", in, out, err, make);
 }
 
 }  // namespace keld::sutools

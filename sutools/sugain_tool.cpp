@@ -3,7 +3,7 @@
 #include "sutools/agc.hpp"
 #include "sutools/args.hpp"
 #include "sutools/su_stream.hpp"
-#include "sutools/trace_pool.hpp"
+#include "sutools/trace_streams.hpp"
 #include "sutools/tools.hpp"
 
 namespace keld::sutools {
@@ -61,14 +61,14 @@ int SugainMain(int argc, const char* const* argv, std::FILE* in, std::FILE* out,
   }
   // Traces are independent: a shot is shared out among the processors, each
   // thread with its own work space.
-  auto make = [agc, wagc]() -> SharedProcess {
+  auto make = [agc, wagc]() -> TraceProcess {
     auto gain = std::make_shared<Agc>();
-    return [agc, wagc, gain](StreamTrace& t, std::string&) {
-      if (agc) gain->apply(t.samples.data(), t.ns, AgcHalfWindow(wagc, t.dt_seconds()));
+    return [agc, wagc, gain](TraceRef& t, std::string&) {
+      if (agc) gain->apply(t.samples, t.ns, AgcHalfWindow(wagc, t.dt_seconds()));
       return true;
     };
   };
-  return RunTraceStreamShared("sugain", in, out, err, 0, make);
+  return RunIndependentTraces("sugain", in, out, err, make);
 }
 
 }  // namespace keld::sutools

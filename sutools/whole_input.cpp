@@ -38,6 +38,8 @@ bool WholeInput::map(int fd, size_t size, bool populate, std::string& why) {
   return true;
 }
 
+int64_t WholeInput::RegularFileSize(std::FILE* in) { return RegularFromStart(fileno(in)); }
+
 bool WholeInput::mapFile(std::FILE* in) {
   const int fd = fileno(in);
   const off_t size = RegularFromStart(fd);

@@ -22,6 +22,9 @@ class WholeInput {
   // Maps the input only where it is a regular file read from its start;
   // false (nothing read) otherwise, for the caller to read it as a stream.
   bool mapFile(std::FILE* in);
+  // The size of the input where it is a regular file read from its start,
+  // else -1 (a pipe, a terminal, a file read from elsewhere).
+  static int64_t RegularFileSize(std::FILE* in);
   const uint8_t* data() const { return static_cast<const uint8_t*>(map_); }
   size_t size() const { return size_; }
 

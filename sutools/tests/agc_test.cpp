@@ -51,6 +51,14 @@ TEST(Agc, AShortTraceAgainstValuesWorkedByHand) {
   EXPECT_FLOAT_EQ(x[1], static_cast<float>(4 / std::sqrt(25.0 / 3)));   // 3, 4, 0
   EXPECT_FLOAT_EQ(x[3], static_cast<float>(-4 / std::sqrt(176.0 / 4))); // 4, 0, -4, 12
   EXPECT_FLOAT_EQ(x[4], static_cast<float>(12 / std::sqrt(160.0 / 3))); // 0, -4, 12
+  // Eight samples at h = 1 are four whole windows of two, summed side by side.
+  x = {3, 4, 0, -4, 12, 5, 0, 0};
+  g.apply(x.data(), 8, 1);
+  const std::vector<float> want = {1.0f, static_cast<float>(4 / std::sqrt(12.5)), 0.0f, -std::sqrt(2.0f),
+                                   static_cast<float>(3 / std::sqrt(5.0)),          // 12 / RMS of -4, 12
+                                   static_cast<float>(5 * std::sqrt(2.0) / 13),    // 5 / RMS of 12, 5
+                                   0.0f, 0.0f};                                     // 0; a window of zeros
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_FLOAT_EQ(x[i], want[i]) << i;
 }
 
 TEST(Agc, ConstantAmplitudeComesOutAtOneEverywhere) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 #include <vector>
 
@@ -32,6 +33,20 @@ Tone Measure(const std::vector<float>& x, double dt, double freq, int from, int 
   a *= 2.0 / (to - from);
   b *= 2.0 / (to - from);
   return {std::hypot(a, b), std::atan2(b, a)};
+}
+
+// ns samples at dt of a sum of sines.
+struct Sine {
+  double freq, amp = 1, phase = 0;
+};
+std::vector<float> Sines(int ns, double dt, std::initializer_list<Sine> sines) {
+  std::vector<float> x(static_cast<size_t>(ns));
+  for (int i = 0; i < ns; ++i) {
+    double v = 0;
+    for (const Sine& s : sines) v += s.amp * std::sin(2 * kPi * s.freq * i * dt + s.phase);
+    x[static_cast<size_t>(i)] = static_cast<float>(v);
+  }
+  return x;
 }
 
 TEST(BandpassResponse, ShapeOfTheDefaultBand) {
@@ -104,12 +119,7 @@ TEST(FftSize, FriendlyAndPadded) {
 TEST(BandpassFilter, KeepsThePassbandToneAndRemovesTheOthers) {
   const double dt = 0.001;
   const int ns = 4000;
-  std::vector<float> x(ns);
-  for (int i = 0; i < ns; ++i) {
-    double t = i * dt;
-    x[static_cast<size_t>(i)] = static_cast<float>(std::sin(2 * kPi * 5 * t) + std::sin(2 * kPi * 30 * t + 0.3) +
-                                                   std::sin(2 * kPi * 200 * t));
-  }
+  std::vector<float> x = Sines(ns, dt, {{5}, {30, 1, 0.3}, {200}});
   BandpassFilter f(Spec({10, 20, 60, 80}));
   ASSERT_TRUE(f.apply(x.data(), ns, dt).ok());
   // Away from the ends: 1 s to 3 s, a whole number of periods of each tone.
@@ -169,6 +179,20 @@ TEST(BandpassFilter, CornersAboveNyquistAreEvaluated) {
   BandpassFilter f(Spec({10, 20, 200, 300}));
   ASSERT_TRUE(f.apply(x.data(), ns, dt).ok());
   EXPECT_NEAR(Measure(x, dt, 50, 250, 750).amp, 1.0, 0.01);
+}
+
+TEST(BandpassFilter, BandStopKeepsBothSides) {
+  // dt 4 ms, Nyquist 125 Hz; amps 1,0,0,1 at 20-30-90-100 Hz: gain 1 up to
+  // 20 Hz and from 100 Hz, 0 from 30 to 90 Hz. The passed bins are two runs,
+  // one low and one near Nyquist, each with its own response.
+  const double dt = 0.004;
+  const int ns = 1000;
+  std::vector<float> x = Sines(ns, dt, {{10}, {60}, {110, 0.5}});
+  BandpassFilter f(Spec({20, 30, 90, 100}, {1, 0, 0, 1}));
+  ASSERT_TRUE(f.apply(x.data(), ns, dt).ok());
+  EXPECT_NEAR(Measure(x, dt, 10, 250, 750).amp, 1.0, 0.01);
+  EXPECT_NEAR(Measure(x, dt, 110, 250, 750).amp, 0.5, 0.01);
+  EXPECT_LT(Measure(x, dt, 60, 250, 750).amp, 0.01);
 }
 
 TEST(BandpassFilter, NewShapesArePlannedAgain) {
