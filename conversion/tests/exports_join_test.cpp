@@ -160,13 +160,16 @@ TEST(Join, InputsLeftOutAreToldFirstAndNeverReplaceAnOldOutput) {
   auto* w = qobject_cast<AddSuWindow*>(h.window->Opened("Option20"));
   ASSERT_TRUE(w);
   std::vector<std::string> files;
-  for (int k = 0; k < 3; ++k) files.push_back(WriteSu(d / ("S" + std::to_string(k) + ".su"), 2, 1.0f));
+  for (int k = 0; k < 3; ++k) {
+    files.push_back(d / ("S" + std::to_string(k) + ".su"));
+    keld::testing::WriteText(files.back(), keld::testing::SuOfLengths({100, 100}));
+  }
   files.push_back(keld::testing::WriteLengthChangeFiles(d.path())[0]);  // read, and refused
   h.dialogs.multi.push_back(files);
   w->Command1->click();
   std::filesystem::remove(files[1]);  // gone since the pick
   const std::string out = d / "data_raw.su", left_out = "Not added (could not be read):\n" + files[1] +
-                                                        "\nNot added (refused):\n" + files[3] + " (" +
+                                                        " (No such file or directory)\nNot added (refused):\n" + files[3] + " (" +
                                                         keld::testing::kThirdTraceInFile + ")\n";
   keld::testing::WriteText(out, "old");
   h.messages.answer(MsgAnswer::Yes);
@@ -201,7 +204,8 @@ TEST(Join, ASelectionPast99FilesSaysWhatItLeftOutAndIsNeverOk) {
 TEST(Exports, ATraceOfAnotherLengthStopsTheExportAndIsLeftOutOfTheJoin) {
   TempDir d;
   ConversionHarness h(d.path());
-  const std::string good = WriteSu(d / "good.su", 3, 1.0f), out = d / "data_raw.su";
+  const std::string good = d / "good.su", out = d / "data_raw.su";
+  keld::testing::WriteText(good, keld::testing::SuOfLengths({100, 100, 100}));
   h.Choose(20);
   auto* w = qobject_cast<AddSuWindow*>(h.window->Opened("Option20"));
   ASSERT_TRUE(w);
@@ -222,7 +226,7 @@ TEST(Exports, ATraceOfAnotherLengthStopsTheExportAndIsLeftOutOfTheJoin) {
     w->Command1->click();
     w->Command2->click();
     EXPECT_EQ(h.messages.last().text, "Not added (refused):\n" + bad + " (" + said + ")\n" + out +
-                                          " has been recorded without them, size: 816");
+                                          " has been recorded without them, size: 1920");
     EXPECT_EQ(keld::testing::ReadBytes(out), keld::testing::ReadBytes(good));
   }
 }
