@@ -262,8 +262,7 @@ TEST(Join, FilesOfAnotherSampleCountOrIntervalAreLeftOutOfJoinsAndSeg2su) {
                     : "Not added (refused):\n" + row.seg2_odd + " (" + row.seg2_why + ")\n" + su2 +
                           " has been recorded without them" + notes);
     auto traces = ReadSuFile(su2);
-    ASSERT_TRUE(traces) << traces.error();
-    EXPECT_EQ(traces->size(), 6u);  // 3 traces of each of the two alike files
+    EXPECT_EQ(traces ? traces->size() : 0u, 6u);  // 3 traces of each of the two alike files
   }
 }
 
