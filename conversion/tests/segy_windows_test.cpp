@@ -486,7 +486,10 @@ TEST_F(SegyWindows, ASegyFileThatLacksTracesNeverReplacesAnOldOne) {
        {std::pair{"for w; do case $w in tape=*) echo junk >\"${w#tape=}\";; esac; done\n",
                   "the new file is refused: the file holds 5 bytes, fewer than the 3600 of a SEG-Y reel header: not a "
                   "SEG-Y file"},
-        {"echo 'segywrite: no room' >&2; exit 1\n", "segywrite: no room"}}) {
+        {"echo 'segywrite: no room' >&2; exit 1\n", "segywrite: no room"},
+        {"for w; do case $w in tape=*) t=${w#tape=};; esac; done; echo \"segywrite: no room; $t not written\" >&2; "
+         "exit 1\n",
+         "segywrite: no room"}}) {
     StandIns({{"segyread", "exit 1\n"}, {"segyhdrs", "exit 0\n"}, {"segywrite", body}});
     w->Command2->click();
     EXPECT_EQ(h->messages.last().text,
