@@ -234,33 +234,29 @@ TEST(Join, FilesOfAnotherSampleCountOrIntervalAreLeftOutOfJoinsAndSeg2su) {
       {"both alike", "", "", "", ""}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    const std::string out = d / "data_raw.su", su2 = d / "seg2.su";
-    std::filesystem::remove(out);
-    std::filesystem::remove(su2);
+    const std::string out = d / (std::string(row.what) + ".su"), su2 = d / (std::string(row.what) + " seg2.su");
     std::vector<std::string> su = {tutorial}, sg = {a};
     if (!row.su_odd.empty()) su.push_back(row.su_odd), sg.push_back(row.seg2_odd);
     su.push_back(copy), sg.push_back(b);
-    const bool alike = row.su_odd.empty();
-    h.messages.clear();
+    // What was left out comes first; the rest is never said to be all.
+    auto said = [&](const std::string& odd, const std::string& why, const std::string& all, const std::string& rest) {
+      return odd.empty() ? all : "Not added (refused):\n" + odd + " (" + why + ")\n" + rest;
+    };
     h.dialogs.multi.push_back(su);
     w->Command1->click();
     w->Text2->setText(QString::fromStdString(out));  // not beside the data
     w->Command2->click();
-    EXPECT_EQ(h.messages.last().text, alike ? out + " has been recorded OK size: 31744"
-                                            : "Not added (refused):\n" + row.su_odd + " (" + row.su_why + ")\n" + out +
-                                                  " has been recorded without them, size: 31744");
+    EXPECT_EQ(h.messages.last().text, said(row.su_odd, row.su_why, out + " has been recorded OK size: 31744",
+                                           out + " has been recorded without them, size: 31744"));
     EXPECT_EQ(keld::testing::ReadBytes(out).size(), 31744u);
-
     sutools::Seg2suWindow s(h.dialogs, h.messages);
     h.dialogs.multi.push_back(sg);
     s.Command1_Click();
     s.Text1->setText(QString::fromStdString(su2));
     s.Command3_Click();
     const std::string notes = "\r\n" + a + rounded + "\r\n" + b + rounded;
-    EXPECT_EQ(h.messages.last().text,
-              alike ? su2 + " has been recorded" + notes
-                    : "Not added (refused):\n" + row.seg2_odd + " (" + row.seg2_why + ")\n" + su2 +
-                          " has been recorded without them" + notes);
+    EXPECT_EQ(h.messages.last().text, said(row.seg2_odd, row.seg2_why, su2 + " has been recorded" + notes,
+                                           su2 + " has been recorded without them" + notes));
     auto traces = ReadSuFile(su2);
     EXPECT_EQ(traces ? traces->size() : 0u, 6u);  // 3 traces of each of the two alike files
   }
