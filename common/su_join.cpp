@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include <sys/types.h>
 #include <unistd.h>
@@ -28,11 +29,15 @@ struct Copied {
 // (none for an empty file), each trace's ns checked as it passes. On a read
 // failure, a trace of another length or a partial last trace, the output is
 // cut back to where it stood, so a file is either in it whole or not at all;
-// `why` then says what was wrong with the file (empty after a read failure).
+// `why` then says what was wrong, and `refused` whether the file was read
+// and refused for what it holds (else it could not be read).
 bool AppendFile(std::FILE* out, const std::string& path, const SuLayout& L, int64_t& written, std::string& why,
-                std::string& write_error, const std::function<bool()>& stopped) {
+                bool& refused, std::string& write_error, const std::function<bool()>& stopped) {
   std::FILE* in = std::fopen(path.c_str(), "rb");
-  if (!in) return false;
+  if (!in) {
+    why = std::strerror(errno);
+    return false;
+  }
   const size_t trace = static_cast<size_t>(L.trace_bytes);
   std::vector<uint8_t> buf(trace > 0 ? std::max<size_t>(1, kChunk / trace) * trace : kChunk);
   const int64_t start = written;
@@ -56,8 +61,12 @@ bool AppendFile(std::FILE* out, const std::string& path, const SuLayout& L, int6
     }
     written += static_cast<int64_t>(n);
   }
-  if (std::ferror(in)) why.clear();  // the file could not be read: no more is known of it
-  const bool read_ok = !std::ferror(in) && why.empty();
+  refused = !why.empty();
+  if (std::ferror(in)) {  // the file could not be read: no more is known of it
+    why = std::strerror(errno);
+    refused = false;
+  }
+  const bool read_ok = why.empty();
   std::fclose(in);
   if (!read_ok) {
     std::fflush(out);
@@ -72,18 +81,17 @@ bool AppendFile(std::FILE* out, const std::string& path, const SuLayout& L, int6
 // (none for a file with nothing to add). Each input must be a little-endian
 // SU file of whole traces of one length: a big-endian file, one whose last
 // trace is cut or one whose length changes would turn every trace after the
-// fault into noise; the copy checks its traces. Files of other lengths than
-// the other inputs are joined as they are (each trace carries its own ns). A
-// file that cannot be opened is left to the copy, which names it as
-// unreadable. `refused`: the file was read, and refused for what it holds.
+// fault into noise; the copy checks its traces. A file that cannot be opened
+// is left to the copy, which names it as unreadable with the reason.
+// `refused`: the file was read, and refused for what it holds.
 std::string UnfitInput(const std::string& path, SuLayout& L, bool& refused) {
   L = SuLayout{};
   refused = false;
-  if (!Existe_file(path) || FileLength(path).value_or(0) == 0) return "";  // nothing to add
+  if (!Existe_file(path) || FileLength(path).value_or(0) == 0) return "";  // nothing to add, or left to the copy
   if (std::FILE* f = std::fopen(path.c_str(), "rb"))
     std::fclose(f);
   else
-    return std::string("cannot open (") + std::strerror(errno) + ")";
+    return std::strerror(errno);
   auto layout = ReadSuLayout(path);
   if (!layout) {
     refused = true;
@@ -140,6 +148,7 @@ JoinResult JoinSuFiles(const std::vector<std::string>& inputs, const std::string
   }
   out.useLargeBuffer();
   std::vector<Copied> copied;
+  std::optional<SuLayout> shape;  // of the first file joined
   int64_t written = 0;
   const int n = static_cast<int>(inputs.size());
   for (int i = 0; i < n; ++i) {
@@ -161,9 +170,17 @@ JoinResult JoinSuFiles(const std::vector<std::string>& inputs, const std::string
       leave_out();
       continue;
     }
+    // Every input must hold the first joined file's traces: one of another
+    // sample count or interval would make a file no reader takes whole.
+    if (L.traces > 0 && shape) why = ShapeDifference(L.ns, L.dt, shape->ns, shape->dt);
+    if (!why.empty()) {
+      refused = true;
+      leave_out();
+      continue;
+    }
     std::string write_error;
     const int64_t before = written;
-    bool ok = AppendFile(out.handle(), in, L, written, why, write_error, stopped);
+    bool ok = AppendFile(out.handle(), in, L, written, why, refused, write_error, stopped);
     if (write_error == kJoinStopped) {
       r.error = kJoinStopped;
       return r;
@@ -172,11 +189,12 @@ JoinResult JoinSuFiles(const std::vector<std::string>& inputs, const std::string
       r.error = output + ": " + write_error + "; nothing written";
       return r;  // the temporary file goes with `out`
     }
-    refused = !why.empty();  // a trace of another length, or a cut one; else a read failure
-    if (ok)
-      copied.push_back({in, before, written - before});
-    else
+    if (!ok) {
       leave_out();
+      continue;
+    }
+    copied.push_back({in, before, written - before});
+    if (L.traces > 0 && !shape) shape = L;
   }
   if (copied.empty()) {
     const bool read = std::find(r.refused.begin(), r.refused.end(), true) != r.refused.end();
@@ -208,6 +226,14 @@ JoinResult JoinSuFiles(const std::vector<std::string>& inputs, const std::string
     if (joined) std::fclose(joined);
   }
   return r;
+}
+
+std::string ShapeDifference(int ns, int dt, int first_ns, int first_dt) {
+  if (ns != first_ns)
+    return std::to_string(ns) + " samples per trace where the first file has " + std::to_string(first_ns);
+  if (dt != first_dt)
+    return "sample interval " + std::to_string(dt) + " us where the first file has " + std::to_string(first_dt) + " us";
+  return "";
 }
 
 std::string JoinLeftOutText(const JoinResult& r) {

@@ -17,7 +17,7 @@ struct JoinResult {
   std::string output;
   int64_t size = 0;                      // length of the written output
   std::vector<std::string> unreadable;   // inputs that could not be read or joined: not in the output
-  std::vector<std::string> reasons;      // why, for each of them ("" when it could not be read)
+  std::vector<std::string> reasons;      // why, for each of them
   std::vector<bool> refused;             // for each of them: read, and refused for what it holds
   std::vector<std::string> deleted;      // inputs deleted after their bytes were found in the output
   std::vector<std::string> not_deleted;  // inputs to delete that were kept (check or removal failed)
@@ -27,9 +27,10 @@ struct JoinResult {
 // renamed over it when complete. Refuses (writes nothing) with "File name
 // missing" for an empty output name, "Same Input / Output" when the output is
 // one of the inputs, and a message when there is no input or none could be
-// joined. An input that cannot be read, or is no little-endian SU file of whole
-// traces of one length (each trace is checked as it is copied), is left out
-// and named in the result, with the reason;
+// joined. An input that cannot be read, is no little-endian SU file of whole
+// traces of one length (each trace is checked as it is copied), or whose
+// sample count or interval differs from the first joined file's, is left
+// out and named in the result, with the reason;
 // the join is then written only where no file of the output's name exists
 // (an old output is never replaced by a join that lacks some of its inputs:
 // not ok, and the error says first what was left out).
@@ -42,6 +43,12 @@ JoinResult JoinSuFiles(const std::vector<std::string>& inputs, const std::string
                        const std::function<void(int, int)>& progress = {},
                        const std::function<bool()>& stopped = {});
 inline constexpr const char* kJoinStopped = "Join stopped: nothing written";
+
+// What keeps a file of `ns` samples every `dt` us out of a join whose first
+// file has `first_ns` and `first_dt`: "" when they agree, else "1000 samples
+// per trace where the first file has 64" or "sample interval 2000 us where
+// the first file has 4000 us".
+std::string ShapeDifference(int ns, int dt, int first_ns, int first_dt);
 
 // The inputs left out, one a line, each with its reason when it has one:
 // under "Not added (could not be read):" those that could not be read,

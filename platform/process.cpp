@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <system_error>
+#include <thread>
+
+#include <pthread.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -52,6 +56,27 @@ void DrainInto(int fd, std::string& kept) {
     if (n <= 0) return;
     if (kept.size() < 4096) kept.append(buf, std::min(static_cast<size_t>(n), 4096 - kept.size()));
   }
+}
+
+// A program started on its own is no child of ours once its starter has
+// ended, unless this program adopts orphans (it runs as a container's first
+// process, or as a subreaper): it is then waited for on a thread of its own,
+// so that it never stays a zombie until this program ends. Elsewhere the
+// wait fails at once (not our child) and the thread ends. The thread takes
+// none of the suite's signals: they stay with the threads that handle them.
+void ReapIfAdopted(pid_t pid) {
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &old);
+  try {
+    std::thread([pid] {
+      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to spare: the program is reaped at this program's end.
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
 // Forks a child that runs the program; the exec's failure reaches the parent
@@ -116,6 +141,7 @@ std::optional<pid_t> Spawn(const StartRequest& r, bool detach, int err_fd = -1) 
     int st;
     waitpid(pid, &st, 0);
     real = g;
+    if (g > 0) ReapIfAdopted(g);
   }
   int err = 0;
   ssize_t n = read(fds[0], &err, sizeof err);

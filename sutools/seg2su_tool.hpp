@@ -9,14 +9,26 @@
 namespace keld::sutools {
 
 // The traces of every file in turn, tracl numbered on across files; `notes`
-// receives what SU could not hold exactly (a sample interval rounded).
+// receives what SU could not hold exactly (a sample interval rounded). A file
+// with a trace whose sample count or interval is not the first file's (or,
+// in the first file, its first trace's) is left out, named in `refused` with
+// the reason ("<file> (<reason>)"): SU traces of several lengths make a file
+// that no reader takes whole. A file that cannot be read fails the whole.
+struct Seg2Refused {
+  std::vector<std::string> files, reasons;
+};
 Result<std::vector<SuTrace>> ConvertSeg2Files(const std::vector<std::string>& paths,
-                                              std::vector<std::string>* notes = nullptr);
+                                              std::vector<std::string>* notes = nullptr,
+                                              Seg2Refused* refused = nullptr);
 
 // Converts and writes the SU file whole (beside it, then renamed): nothing is
-// written when any input fails. An output that is also an input is refused
-// with "Same Input / Output".
+// written when any input fails, or when every input is refused. An output
+// that is also an input is refused with "Same Input / Output".
 Status ConvertSeg2ToSuFile(const std::vector<std::string>& inputs, const std::string& output,
-                           std::vector<std::string>* notes = nullptr);
+                           std::vector<std::string>* notes = nullptr, Seg2Refused* refused = nullptr);
+
+// "Not added (refused):" and the refused files, one a line with its reason,
+// as the joins say it; "" for none.
+std::string RefusedText(const Seg2Refused& refused);
 
 }  // namespace keld::sutools

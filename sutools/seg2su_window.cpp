@@ -95,15 +95,18 @@ void Seg2suWindow::Command3_Click() {
       !msg_.yes(output + " already exists. Replace it?", MsgIcon::Question, kSeg2suTitle))
     return;
   std::vector<std::string> notes;
-  Status done = ConvertSeg2ToSuFile(inputs, output, &notes);
+  Seg2Refused refused;
+  Status done = ConvertSeg2ToSuFile(inputs, output, &notes, &refused);
   if (!done) {
     msg_.ok(done.error, MsgIcon::Critical, kSeg2suTitle);
     return;
   }
-  Label1->setText("Converted");
-  std::string said = output + " has been recorded";
+  // What was left out comes first, and the rest is not said to be all.
+  const bool all = refused.files.empty();
+  Label1->setText(all ? "Converted" : "Converted without the files left out");
+  std::string said = all ? output + " has been recorded" : RefusedText(refused) + "\n" + output + " has been recorded without them";
   for (const std::string& n : notes) said += "\r\n" + n;
-  msg_.ok(said, MsgIcon::Information, kSeg2suTitle);
+  msg_.ok(said, all ? MsgIcon::Information : MsgIcon::Exclamation, kSeg2suTitle);
 }
 
 void Seg2suWindow::Command4_Click() { close(); }

@@ -80,13 +80,31 @@ SegyInput DetectSegyInput(const std::string& path) {
   return in;
 }
 
-std::string ShapeDifference(const SegyInput& own, const SegyInput& first) {
-  if (own.ns != first.ns)
-    return std::to_string(own.ns) + " samples per trace where the first file has " + std::to_string(first.ns);
-  if (own.dt != first.dt)
-    return "sample interval " + std::to_string(own.dt) + " us where the first file has " + std::to_string(first.dt) +
-           " us";
-  return "";
+std::optional<SegyShape> ReadSegyShape(const std::string& path, int endian) {
+  SegyFile file(path);
+  if (!file.f) return std::nullopt;
+  auto read_at = file.reader();
+  auto reel = read_at(0, segy::kReelBytes + segy::kTraceHeaderBytes);
+  if (reel.size() != static_cast<size_t>(segy::kReelBytes + segy::kTraceHeaderBytes)) return std::nullopt;
+  segy::LayoutOptions o;
+  o.order = endian == 0   ? segy::ByteOrder::Big
+            : endian == 1 ? segy::ByteOrder::Little
+                          : *segy::DetectByteOrder(reel.data(), *file.size, reel.data() + segy::kReelBytes);
+  o.over = true;  // the shape does not hang on the format code
+  const segy::BinaryHeader bin = segy::ReadBinaryHeader(reel.data() + segy::kTextBytes, *o.order);
+  // The first trace header lies after the extended text headers, where the
+  // layout finds them; else right after the reel header.
+  std::vector<uint8_t> th(reel.begin() + segy::kReelBytes, reel.end());
+  if (auto L = segy::ReadSegyLayout(read_at, *file.size, o); L && L->data_offset != segy::kReelBytes) {
+    th = read_at(L->data_offset, segy::kTraceHeaderBytes);
+    if (th.size() != static_cast<size_t>(segy::kTraceHeaderBytes)) return std::nullopt;
+  }
+  SegyShape s;
+  const int trace_ns = segy::GetU16(th.data() + segy::kTrNs, *o.order);
+  const int trace_dt = segy::GetU16(th.data() + segy::kTrDt, *o.order);
+  s.ns = bin.ns > 0 ? bin.ns : trace_ns;
+  s.dt = trace_dt != 0 ? trace_dt : bin.hdt;
+  return s;
 }
 
 }  // namespace keld::conversion

@@ -24,12 +24,18 @@ struct SegyInput {
 
 SegyInput DetectSegyInput(const std::string& path);
 
-// What keeps a record `own` out of a join with the first record `first`
-// (both usable): "" when they agree on samples per trace and interval, else
-// "50 samples per trace where the first file has 201" or "sample interval
-// 2000 us where the first file has 1000 us". segyread reads every record
-// with one ns, so a record of another one would be read as garbled traces.
-std::string ShapeDifference(const SegyInput& own, const SegyInput& first);
+// The samples per trace and the interval segyread gives the traces of
+// `path` read with endian= `endian` (0 big, 1 little, anything else as the
+// headers say), whatever the sample format code: ns from the binary header,
+// else the first trace header; dt from the first trace header, else the
+// binary header (segyread keeps a trace's own interval where it is set).
+// segyread reads every record with one ns, so a record whose shape is not
+// the first one's would come out as garbled traces. nullopt when the file is
+// shorter than its reel header and a trace header.
+struct SegyShape {
+  int ns = 0, dt = 0;
+};
+std::optional<SegyShape> ReadSegyShape(const std::string& path, int endian);
 
 // The traces segyread reads from `path` with its endian= (0 big, 1 little,
 // anything else as the headers say), ns= (0: the headers') and over=: the

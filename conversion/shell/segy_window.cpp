@@ -284,9 +284,12 @@ void SegyWindow::Command2_Click() {
   std::string out = BatchPath(Trim(S(Text2)));
   cx_.st.Output_File = out;
   if (out.empty()) return;
-  bool append = false;
+  bool append = false, replace_old = false;
   if (Existe_file(out)) {
-    if (!cx_.sv.msg.yes("Outfile name already exists, kill this file ?", MsgIcon::Question, kTitle)) {
+    // Yes: the new file takes the old one's place once it is made, whatever
+    // it lacks, as it takes a free name.
+    replace_old = cx_.sv.msg.yes("Outfile name already exists, kill this file ?", MsgIcon::Question, kTitle);
+    if (!replace_old) {
       auto typed = cx_.sv.msg.input("", "Enter a new output file name", out);
       if (!typed || Trim(*typed).empty()) return;
       out = BatchPath(Trim(*typed));
@@ -329,9 +332,14 @@ void SegyWindow::Command2_Click() {
   // Records of one survey may differ in byte order: a file whose order is not
   // the first one's gets the other endian= than the box says.
   const SegyInput first = DetectSegyInput(files.front());
+  const std::optional<SegyShape> first_shape = ReadSegyShape(files.front(), b.endian);
   std::vector<std::string> short_files;  // inputs that did not come through whole
   auto fail = [&](const std::string& what, const BatchOutcome* r = nullptr) {
     if (!TellStopped(cx_, *run, StoppedText("Conversion", out))) Problem(UserNames(what, names), r);
+  };
+  // A batch that failed on file F: which file, at which step, and why.
+  auto failed_at = [&](const std::string& F, const std::string& step, const BatchOutcome& r) {
+    fail(std::string(kProblem) + "\n" + F + ": " + step + ": " + r.reason());
   };
   for (int i = 1; i <= n; ++i) {
     ProgressBar1->setValue(i);
@@ -344,18 +352,20 @@ void SegyWindow::Command2_Click() {
     }
     fs::remove(tempo, ec);
     SegyreadBoxes fb = b;
-    if (const SegyInput own = DetectSegyInput(F); i > 1 && first.usable && own.usable) {
-      // segyread reads every record with the first one's ns: a record of
-      // another shape would come out as garbled traces. It is left out.
-      if (const std::string odd = ShapeDifference(own, first); !odd.empty()) {
+    if (const SegyInput own = DetectSegyInput(F); i > 1 && first.usable && own.usable && own.little != first.little)
+      fb.endian = b.endian == 0 ? 1 : 0;
+    // segyread reads every record with the first one's ns: a record of
+    // another shape, whatever its format code, would come out as garbled
+    // traces, or traces of another interval. It is left out.
+    if (const auto own = ReadSegyShape(F, fb.endian); i > 1 && own && first_shape) {
+      if (const std::string odd = ShapeDifference(own->ns, own->dt, first_shape->ns, first_shape->dt); !odd.empty()) {
         short_files.push_back(F + ": left out, " + odd);
         continue;
       }
-      if (own.little != first.little) fb.endian = b.endian == 0 ? 1 : 0;
     }
     if (!WriteBatch(convert, {SegyConvertLine(cx_.st.SU_Dir, fb, BatchPath(F), tempo)})) return fail(kProblem);
     BatchOutcome r = RunBatchShown(cx_, this, *run, convert, shown, names, time_limit);
-    if (!r.ok()) return fail(kProblem, &r);
+    if (!r.ok()) return failed_at(F, "converting it to SU", r);
     auto su = ReadSuLayout(tempo);
     if (!su || !su->whole())
       return fail(std::string(kProblem) + "\n" + F + ": " + (su ? "the SU output ends in a partial trace" : su.error()));
@@ -367,13 +377,14 @@ void SegyWindow::Command2_Click() {
     joined += su->file_bytes;
     if (!WriteBatch(add, AppendLines(tempo, *part, remove_each))) return fail(kProblem);
     r = RunBatchShown(cx_, this, *run, add, false, names, time_limit);
-    if (!r.ok()) return fail(kProblem, &r);
+    if (!r.ok()) return failed_at(F, "adding its traces to " + out, r);
   }
   const auto size = FileLength(*part);
   if (!size || *size != joined) return fail(kCheckFile);
   // Checked before it takes the name: a joined file that lacks records or
-  // traces never replaces an old output (nor one it would be appended to).
-  const auto placed = PlaceOutput(*part, out, short_files.empty());
+  // traces replaces an old output only when told to kill it (never one it
+  // would be appended to).
+  const auto placed = PlaceOutput(*part, out, short_files.empty() || replace_old);
   if (!placed) return fail(std::string(kProblem) + "\n" + placed.error());
   Text10->setText("  ");
   // Files past the 99 of the selection were told of when picked; they come

@@ -133,9 +133,14 @@ void Su2SgyWindow::Command2_Click() {
   if (auto su = ReadSuLayout(I); !su) return cx_.sv.msg.ok(su.error(), MsgIcon::Critical, kTitle);
   if (Existe_file(O) && !cx_.sv.msg.yes(O + " already exists, delete this file ?", MsgIcon::Question, kTitle)) return;
   // Whatever failed, an old O is still there as it was: the message says so.
-  auto problem = [&](const std::string& why) {
-    const std::string kept = Existe_file(O) ? "\n" + O + " kept as it was" : "";
-    cx_.sv.msg.ok(std::string(kProblem) + "\n" + why + kept, MsgIcon::Critical, kTitle);
+  // A program's "<temporary> not written" speaks of its own file; the
+  // user's O is then the old one, kept, and only that is said of it.
+  auto problem = [&](std::string why) {
+    if (Existe_file(O)) {
+      for (const std::string& said : {"; " + O + " not written", O + " not written"}) Remplace_Chaine(why, said, "");
+      why += "\n" + O + " kept as it was";
+    }
+    cx_.sv.msg.ok(std::string(kProblem) + "\n" + why, MsgIcon::Critical, kTitle);
   };
   // segywrite writes beside O; the file is checked there and takes O's name
   // only when it holds every trace, so an old O stays until then.

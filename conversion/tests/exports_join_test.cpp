@@ -15,6 +15,7 @@
 #include "common/testing/file_rights.hpp"
 #include "conversion/shell/add_su_window.hpp"
 #include "conversion/tests/conversion_fixture.hpp"
+#include "sutools/seg2su_window.hpp"
 
 using namespace keld;
 using namespace keld::conversion;
@@ -160,13 +161,16 @@ TEST(Join, InputsLeftOutAreToldFirstAndNeverReplaceAnOldOutput) {
   auto* w = qobject_cast<AddSuWindow*>(h.window->Opened("Option20"));
   ASSERT_TRUE(w);
   std::vector<std::string> files;
-  for (int k = 0; k < 3; ++k) files.push_back(WriteSu(d / ("S" + std::to_string(k) + ".su"), 2, 1.0f));
+  for (int k = 0; k < 3; ++k) {
+    files.push_back(d / ("S" + std::to_string(k) + ".su"));
+    keld::testing::WriteText(files.back(), keld::testing::SuOfLengths({100, 100}));
+  }
   files.push_back(keld::testing::WriteLengthChangeFiles(d.path())[0]);  // read, and refused
   h.dialogs.multi.push_back(files);
   w->Command1->click();
   std::filesystem::remove(files[1]);  // gone since the pick
   const std::string out = d / "data_raw.su", left_out = "Not added (could not be read):\n" + files[1] +
-                                                        "\nNot added (refused):\n" + files[3] + " (" +
+                                                        " (No such file or directory)\nNot added (refused):\n" + files[3] + " (" +
                                                         keld::testing::kThirdTraceInFile + ")\n";
   keld::testing::WriteText(out, "old");
   h.messages.answer(MsgAnswer::Yes);
@@ -196,12 +200,75 @@ TEST(Join, ASelectionPast99FilesSaysWhatItLeftOutAndIsNeverOk) {
   EXPECT_EQ(h.messages.last().icon, MsgIcon::Exclamation);
 }
 
+// Several files of a line, joined as SU files and converted by seg2su from
+// SEG-2: a file whose sample count or interval is not the first file's is
+// left out with its reason, and the rest is written, never said to be all.
+// The shapes are the data folder's README's: su_tutorial_data.su 32 traces
+// of 64 samples at 4000 us (15,872 bytes), su_demos_groundroll_raw_le.su
+// 1000 samples at 2000 us; the SEG-2 files 329 and 330 4096 samples at
+// 62.5 us (63 in SU), swprocess_wghs_10 1500 at 1 ms, pyrefra_Rec_00001
+// 4096 at 0.25 ms.
+TEST(Join, FilesOfAnotherSampleCountOrIntervalAreLeftOutOfJoinsAndSeg2su) {
+  KELD_REQUIRE_TESTDATA(data, "");
+  TempDir d;
+  ConversionHarness h(d.path());
+  h.Choose(20);
+  auto* w = qobject_cast<AddSuWindow*>(h.window->Opened("Option20"));
+  ASSERT_TRUE(w);
+  const std::string tutorial = data + "/su/su_tutorial_data.su", slow = d / "slow.su", copy = d / "copy.su";
+  auto bytes = keld::testing::ReadBytes(tutorial);
+  std::filesystem::copy_file(tutorial, copy);
+  for (size_t at = 116; at < bytes.size(); at += 240 + 4 * 64) bytes[at] = 0xD0, bytes[at + 1] = 0x07;  // dt 2000
+  keld::testing::WriteText(slow, std::string(bytes.begin(), bytes.end()));
+  const std::string seg2 = data + "/seg2/", a = seg2 + "su_thirdparty_329.dat", b = seg2 + "su_thirdparty_330.dat";
+  const std::string rounded = ": sample interval 62.5 us written as 63 us: SU holds whole microseconds";
+  struct Row {
+    const char* what;
+    std::string su_odd, su_why, seg2_odd, seg2_why;
+  };
+  const Row rows[] = {
+      {"sample count differs", data + "/su/su_demos_groundroll_raw_le.su", "1000 samples per trace where the first file has 64",
+       seg2 + "swprocess_wghs_10.dat", "1500 samples per trace where the first file has 4096"},
+      {"interval differs", slow, "sample interval 2000 us where the first file has 4000 us",
+       seg2 + "pyrefra_Rec_00001.seg2", "sample interval 250 us where the first file has 63 us"},
+      {"both alike", "", "", "", ""}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string out = d / (std::string(row.what) + ".su"), su2 = d / (std::string(row.what) + " seg2.su");
+    std::vector<std::string> su = {tutorial}, sg = {a};
+    if (!row.su_odd.empty()) su.push_back(row.su_odd), sg.push_back(row.seg2_odd);
+    su.push_back(copy), sg.push_back(b);
+    // What was left out comes first; the rest is never said to be all.
+    auto said = [&](const std::string& odd, const std::string& why, const std::string& all, const std::string& rest) {
+      return odd.empty() ? all : "Not added (refused):\n" + odd + " (" + why + ")\n" + rest;
+    };
+    h.dialogs.multi.push_back(su);
+    w->Command1->click();
+    w->Text2->setText(QString::fromStdString(out));  // not beside the data
+    w->Command2->click();
+    EXPECT_EQ(h.messages.last().text, said(row.su_odd, row.su_why, out + " has been recorded OK size: 31744",
+                                           out + " has been recorded without them, size: 31744"));
+    EXPECT_EQ(keld::testing::ReadBytes(out).size(), 31744u);
+    sutools::Seg2suWindow s(h.dialogs, h.messages);
+    h.dialogs.multi.push_back(sg);
+    s.Command1_Click();
+    s.Text1->setText(QString::fromStdString(su2));
+    s.Command3_Click();
+    const std::string notes = "\r\n" + a + rounded + "\r\n" + b + rounded;
+    EXPECT_EQ(h.messages.last().text, said(row.seg2_odd, row.seg2_why, su2 + " has been recorded" + notes,
+                                           su2 + " has been recorded without them" + notes));
+    auto traces = ReadSuFile(su2);
+    EXPECT_EQ(traces ? traces->size() : 0u, 6u);  // 3 traces of each of the two alike files
+  }
+}
+
 // A file whose third trace is shorter: the export stops there and writes no
 // channel, the join leaves the file out with that reason.
 TEST(Exports, ATraceOfAnotherLengthStopsTheExportAndIsLeftOutOfTheJoin) {
   TempDir d;
   ConversionHarness h(d.path());
-  const std::string good = WriteSu(d / "good.su", 3, 1.0f), out = d / "data_raw.su";
+  const std::string good = d / "good.su", out = d / "data_raw.su";
+  keld::testing::WriteText(good, keld::testing::SuOfLengths({100, 100, 100}));
   h.Choose(20);
   auto* w = qobject_cast<AddSuWindow*>(h.window->Opened("Option20"));
   ASSERT_TRUE(w);
@@ -222,7 +289,7 @@ TEST(Exports, ATraceOfAnotherLengthStopsTheExportAndIsLeftOutOfTheJoin) {
     w->Command1->click();
     w->Command2->click();
     EXPECT_EQ(h.messages.last().text, "Not added (refused):\n" + bad + " (" + said + ")\n" + out +
-                                          " has been recorded without them, size: 816");
+                                          " has been recorded without them, size: 1920");
     EXPECT_EQ(keld::testing::ReadBytes(out), keld::testing::ReadBytes(good));
   }
 }

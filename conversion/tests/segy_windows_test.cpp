@@ -13,6 +13,8 @@
 
 #include <filesystem>
 
+#include <sys/resource.h>
+
 #include "common/bytes.hpp"
 #include "common/profile.hpp"
 #include "common/su_file.hpp"
@@ -265,27 +267,79 @@ TEST_F(SegyWindows, ARecordCutInATraceIsNotReportedOk) {
 }
 
 TEST_F(SegyWindows, ARecordOfAnotherSampleCountOrIntervalIsLeftOutWithItsReason) {
-  // Between two records of 201 samples at 1000 us, one of 50 samples or one at 2000 us
-  // (bytes 3217-3218 and 117-118 of each trace): left out, named first.
+  // Between two records of 201 samples at 1000 us (su_demos_shaping_data.sgy),
+  // one of 50 samples (segyio_small.sgy) or one at 2000 us (bytes 3217-3218
+  // of the binary header and 117-118 of each trace, or of the traces only:
+  // segyread keeps a trace's own interval): left out, named first. The
+  // check holds for a format code of 0 (bytes 3225-3226), in any record;
+  // Yes to killing an old output lets the rest replace it; a record that
+  // segyread refuses, or a file-size limit, is named with the step.
   const std::string a1 = Field("a1.sgy", "segy/su_demos_shaping_data.sgy"),
                     a3 = Field("a3.sgy", "segy/su_demos_shaping_data.sgy"),
-                    fifty = Field("a2.sgy", "segy/segyio_small.sgy"), slow = dir / "field data/b2.sgy",
-                    out = dir / "field data/a1.SU";
+                    fifty = Field("a2.sgy", "segy/segyio_small.sgy"), out = dir / "field data/a1.SU";
   const size_t tl = 240 + 4 * 201;
-  auto b = ReadBytes(a1);
-  for (size_t at = 3600 + 116; at < b.size(); at += tl) b[at] = 0x07, b[at + 1] = 0xD0;  // 2000
-  b[3216] = 0x07, b[3217] = 0xD0;
-  keld::testing::WriteText(slow, std::string(b.begin(), b.end()));
-  for (const auto& [second, said] : {std::pair{fifty, ": left out, 50 samples per trace where the first file has 201"},
-                                     {slow, ": left out, sample interval 2000 us where the first file has 1000 us"}}) {
+  auto edited = [&](const std::string& from, const std::string& name, bool binary_dt, bool trace_dt, bool no_format) {
+    auto b = ReadBytes(from);
+    if (trace_dt)
+      for (size_t at = 3600 + 116; at < b.size(); at += tl) b[at] = 0x07, b[at + 1] = 0xD0;  // 2000
+    if (binary_dt) b[3216] = 0x07, b[3217] = 0xD0;
+    if (no_format) b[3224] = 0, b[3225] = 0;
+    const std::string to = dir / ("field data/" + name);
+    keld::testing::WriteText(to, std::string(b.begin(), b.end()));
+    return to;
+  };
+  const std::string slow = edited(a1, "b2.sgy", true, true, false), slow_traces = edited(a1, "c2.sgy", false, true, false),
+                    fifty0 = edited(fifty, "d2.sgy", false, false, true), a1_0 = edited(a1, "e1.sgy", false, false, true);
+  const std::string fifty_out = ": left out, 50 samples per trace where the first file has 201",
+                    slow_out = ": left out, sample interval 2000 us where the first file has 1000 us",
+                    problem = " Conversion problem...verify parameters\n";
+  struct Row {
+    std::string first, second;
+    const char* over;  // the box, when not as the selection set it
+    bool old_output;   // answered Yes to "Outfile name already exists, kill this file ?"
+    rlim_t limit;      // a file-size limit in bytes for the run (0: none)
+    std::string said;  // the box, or how it begins when nothing is written
+    size_t traces;     // in the output (0: not written)
+  };
+  const Row rows[] = {
+      {a1, fifty, nullptr, false, 0, fifty + fifty_out + "\n" + kCheckFile, 20},
+      {a1, slow, nullptr, false, 0, slow + slow_out + "\n" + kCheckFile, 20},
+      {a1, slow_traces, nullptr, false, 0, slow_traces + slow_out + "\n" + kCheckFile, 20},
+      {a1, fifty0, "1", false, 0, fifty0 + fifty_out + "\n" + kCheckFile, 20},
+      {a1_0, fifty, "1", false, 0, fifty + fifty_out + "\n" + kCheckFile, 20},
+      {a1, fifty, nullptr, true, 0, fifty + fifty_out + "\n" + kCheckFile, 20},
+      {a1, a1_0, "0", false, 0, problem + a1_0 + ": converting it to SU: segyread: unknown sample format code 0", 0},
+      {a1, a3, nullptr, false, 15000, problem + a3 + ": adding its traces to " + out + ": File size limit exceeded", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.first + " " + row.second);
     SegyWindow w(h->window->context(), nullptr);
-    h->dialogs.multi.push_back(std::vector<std::string>{a1, second, a3});
+    h->dialogs.multi.push_back(std::vector<std::string>{a1, row.second, a3});
     w.Select_i();
+    // A first record whose format code is 0 takes the selection's place
+    // after it (as the user may edit the list's first file).
+    w.List1->item(0)->setText(QString::fromStdString(row.first));
+    if (row.over) w.Text7->setText(row.over);
     w.Command5_Click();
+    if (row.old_output) {
+      keld::testing::WriteText(out, "the old SU file");
+      h->messages.answer(MsgAnswer::Yes);
+    }
     h->messages.clear();
+    struct rlimit was {};
+    getrlimit(RLIMIT_FSIZE, &was);
+    if (row.limit) {
+      struct rlimit small = was;
+      small.rlim_cur = row.limit;
+      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
     w.Command2_Click();
-    EXPECT_EQ(h->messages.texts(), std::vector<std::string>{second + said + "\n" + kCheckFile});
-    EXPECT_EQ(ReadSuFile(out)->size(), 20u);  // read through, each trace checked
+    setrlimit(RLIMIT_FSIZE, &was);
+    ASSERT_EQ(h->messages.shown.size(), row.old_output ? 2u : 1u);
+    const std::string& m = h->messages.last().text;
+    EXPECT_EQ(row.traces ? m : m.substr(0, row.said.size()), row.said) << m;
+    auto su = ReadSuFile(out);
+    EXPECT_EQ(su ? su->size() : 0u, row.traces);  // read through, each trace checked
     fs::remove(out);
   }
 }
@@ -432,7 +486,10 @@ TEST_F(SegyWindows, ASegyFileThatLacksTracesNeverReplacesAnOldOne) {
        {std::pair{"for w; do case $w in tape=*) echo junk >\"${w#tape=}\";; esac; done\n",
                   "the new file is refused: the file holds 5 bytes, fewer than the 3600 of a SEG-Y reel header: not a "
                   "SEG-Y file"},
-        {"echo 'segywrite: no room' >&2; exit 1\n", "segywrite: no room"}}) {
+        {"echo 'segywrite: no room' >&2; exit 1\n", "segywrite: no room"},
+        {"for w; do case $w in tape=*) t=${w#tape=};; esac; done; echo \"segywrite: no room; $t not written\" >&2; "
+         "exit 1\n",
+         "segywrite: no room"}}) {
     StandIns({{"segyread", "exit 1\n"}, {"segyhdrs", "exit 0\n"}, {"segywrite", body}});
     w->Command2->click();
     EXPECT_EQ(h->messages.last().text,

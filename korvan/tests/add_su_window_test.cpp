@@ -34,9 +34,9 @@ struct JoinTest : ::testing::Test {
     ASSERT_TRUE(Choose(w, "addsu"));
     win = w.add_su();
     ASSERT_TRUE(win);
-    // Three records of a line; the last of another length, as the join never compares.
+    // Three records of a line, of fewer traces each.
     for (int k = 0; k < 3; ++k)
-      files.push_back(WriteShot(DataDir(h) + "/SHOT100" + std::to_string(k + 1) + ".SU", 24 - 4 * k, 1024 - 200 * k));
+      files.push_back(WriteShot(DataDir(h) + "/SHOT100" + std::to_string(k + 1) + ".SU", 24 - 4 * k, 1024));
   }
   QString Box(const char* name) { return Find<QLineEdit>(win, name)->text(); }
   QPushButton* Button(const char* name) { return Find<QPushButton>(win, name); }
@@ -98,7 +98,7 @@ TEST_F(JoinTest, APickShowsTheFilesAndTheFirstOnesShape) {
   Pick(std::vector<std::string>{files[2], files[1]});
   ASSERT_EQ(List()->count(), 2);
   EXPECT_EQ(Box("Text9"), "2");
-  EXPECT_EQ(Box("Text4"), "624");
+  EXPECT_EQ(Box("Text4"), "1024");
   EXPECT_EQ(Box("Text5"), "16");
   EXPECT_EQ(Box("Text2").toStdString(), DataDir(h) + "/SHOT1003_raw.su");
   // A cancelled dialog changes nothing.
@@ -198,7 +198,9 @@ TEST_F(JoinTest, AnUnreadableInputIsNamedAndKept) {
   EXPECT_EQ(Bytes(out), want);
   ASSERT_EQ(h.messages.shown.size(), 1u);
   const std::string& m = h.messages.last().text;
-  EXPECT_EQ(m.rfind("Not added (could not be read):\n" + files[1] + "\n" + out + " has been recorded without them", 0),
+  EXPECT_EQ(m.rfind("Not added (could not be read):\n" + files[1] + " (No such file or directory)\n" + out +
+                        " has been recorded without them",
+                    0),
             0u)
       << m;
   EXPECT_EQ(m.find("recorded OK"), std::string::npos) << m;
@@ -209,14 +211,16 @@ TEST_F(JoinTest, AnUnreadableInputIsNamedAndKept) {
 
 TEST_F(JoinTest, FilesWhoseTraceLengthChangesAreLeftOutWithTheReason) {
   const auto bad = keld::testing::WriteLengthChangeFiles(DataDir(h));
-  Pick(std::vector<std::string>{files[0], bad[0], bad[1]});
+  const std::string good = DataDir(h) + "/GOOD.SU";
+  keld::testing::WriteText(good, keld::testing::SuOfLengths({100, 100}));
+  Pick(std::vector<std::string>{good, bad[0], bad[1]});
   Button("Command2")->click();
-  const std::string out = DataDir(h) + "/SHOT1001_raw.su", said = keld::testing::kThirdTraceInFile;
-  EXPECT_EQ(Bytes(out), Joined({files[0]}));
+  const std::string out = DataDir(h) + "/GOOD_raw.su", said = keld::testing::kThirdTraceInFile;
+  EXPECT_EQ(Bytes(out), Joined({good}));
   ASSERT_EQ(h.messages.shown.size(), 1u);
   EXPECT_EQ(h.messages.last().text, "Not added (refused):\n" + bad[0] + " (" + said + ")\n" + bad[1] + " (" +
                                         said + ")\n" + out + " has been recorded without them, size: " +
-                                        std::to_string(Joined({files[0]}).size()));
+                                        std::to_string(Joined({good}).size()));
 }
 
 TEST_F(JoinTest, TheSegyWindowIsClosedAfterAJoin) {

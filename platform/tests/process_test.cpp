@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include <sys/prctl.h>
 #include <sys/stat.h>
 
 #include "common/testing/spawn_check.hpp"
@@ -42,6 +43,20 @@ TEST(Process, StartDoesNotWaitAndPassesArgumentsWhole) {
   ASSERT_TRUE(pid.has_value());
   ASSERT_TRUE(WaitFor(out));
   EXPECT_EQ(keld::testing::ReadText(out), "C:\\DATA\\a b.su\nx|y\n");
+}
+
+// Where this program adopts orphans (a container's first process, a
+// subreaper), a program it started and forgot, as conversion starts seg2su
+// and rtoaw, is reaped when it ends: never a zombie until this one ends.
+TEST(Process, AStartedProgramThatEndsIsReapedWhereOrphansAreOurs) {
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  TempDir d;
+  PosixLauncher L;
+  auto pid = L.start({Script(d, "quick", "exit 0"), {}, WindowStyle::Normal, {}});
+  ASSERT_TRUE(pid.has_value());
+  const pid_t p = static_cast<pid_t>(*pid);
+  EXPECT_TRUE(keld::testing::WaitUntil([&] { return kill(p, 0) != 0 && errno == ESRCH; }));  // gone, not a zombie
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 TEST(Process, MissingProgramIsAFailure) {

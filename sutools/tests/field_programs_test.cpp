@@ -58,16 +58,16 @@ TEST(FieldPrograms, Seg2suJoinsFilesAndRefusesDamagedOnes) {
   KELD_REQUIRE_TESTDATA(dir, "seg2");
   keld::testing::TempDir tmp;
   const std::string a = dir + "/su_thirdparty_329.dat", b = dir + "/ph5_15001.dat";
+  // 329.dat holds 4096 samples every 62.5 us, 15001.dat 4000 every 500 us:
+  // the second is left out, the first written (its interval rounded, as the
+  // run says), and the status says that not every file is in it.
   ASSERT_EQ(RunSh("QT_QPA_PLATFORM=offscreen " + Prog("seg2su") + " " + ShellQuote(a) + " " + ShellQuote(b) +
                        " >" + ShellQuote(tmp / "out.su") + " 2>" + ShellQuote(tmp / "said.txt")),
-            0);
-  // 329.dat is sampled every 62.5 us, 15001.dat every 500 us: only the first
-  // is rounded, and the run says so.
+            1);
   EXPECT_EQ(keld::testing::ReadText(tmp / "said.txt"),
-            "seg2su: " + a + ": sample interval 62.5 us written as 63 us: SU holds whole microseconds\n");
-  // Traces of different lengths: read them one by one through the stream.
-  auto bytes = keld::testing::ReadBytes(tmp / "out.su");
-  EXPECT_EQ(bytes.size(), 3u * (240 + 4 * 4096) + 60u * (240 + 4 * 4000));
+            "seg2su: " + a + ": sample interval 62.5 us written as 63 us: SU holds whole microseconds\nseg2su: " + b +
+                " left out: 4000 samples per trace where the first file has 4096\n");
+  EXPECT_EQ(keld::testing::ReadBytes(tmp / "out.su").size(), 3u * (240 + 4 * 4096));
 
   CopyCut(b, tmp / "cut.dat", 500000);
   std::string msg;

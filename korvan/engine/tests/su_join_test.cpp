@@ -182,7 +182,8 @@ TEST_F(JoinTest, UnreadableInputsAreLeftOutAndNamed) {
   EXPECT_TRUE(r.not_deleted.empty());
   // What was left out comes first, and no "OK".
   const std::string m = JoinMessage(r);
-  EXPECT_EQ(m, "Not added (could not be read):\n" + dir / "GONE.SU" + "\n" + dir.path() + "\n" + dir / "out.su" +
+  EXPECT_EQ(m, "Not added (could not be read):\n" + dir / "GONE.SU" + " (No such file or directory)\n" + dir.path() +
+                   " (Is a directory)\n" + dir / "out.su" +
                    " has been recorded without them, size: 3200");
   // An output that exists is kept by a join that leaves inputs out; nothing
   // is deleted.
@@ -190,7 +191,8 @@ TEST_F(JoinTest, UnreadableInputsAreLeftOutAndNamed) {
   in = {MakeSu("A.SU", 2, 100), dir / "GONE.SU"};
   auto kept = JoinSuFiles(in, dir / "old.su", true);
   EXPECT_FALSE(kept.ok);
-  EXPECT_EQ(kept.error, "Not added (could not be read):\n" + dir / "GONE.SU" + "\n" + dir / "old.su" +
+  EXPECT_EQ(kept.error, "Not added (could not be read):\n" + dir / "GONE.SU" + " (No such file or directory)\n" +
+                            dir / "old.su" +
                             " kept as it was: the new file lacks them and was not written");
   EXPECT_EQ(ReadText(dir / "old.su"), "the old join");
   EXPECT_TRUE(fs::exists(in[0]));
