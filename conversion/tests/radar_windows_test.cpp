@@ -7,6 +7,7 @@
 #include <QTextEdit>
 
 #include <filesystem>
+#include <tuple>
 
 #include "common/files.hpp"
 #include "common/numtext.hpp"
@@ -208,6 +209,22 @@ TEST_F(RadarWindows, TypedTraceCountsBeyondRangeAreRefused) {
     EXPECT_EQ(w->Text5->text(), "0");  // the box keeps what it held
     EXPECT_FALSE(std::filesystem::exists(d / "ONE.SU"));
   }
+}
+
+TEST_F(RadarWindows, RadarCountsBeyondTheirWordsNameTheBound) {
+  auto* w = Open<RadarFWindow>(12);
+  ASSERT_TRUE(w);
+  w->Text5->setText(QString::fromStdString(d / "ramac.su"));
+  for (auto [box, typed, said] : {std::tuple{w->Text2, "40000", "The number of traces 40000 is outside 1 to 32767"},
+                                  {w->Text8, "-40000", "The time zero point -40000 is outside -32768 to 32767"},
+                                  {w->Text6, "1e5", "The samples per trace 1e5 is outside 1 to 32767"}}) {
+    const QString kept = box->text();
+    box->setText(typed);
+    w->Command1->click();
+    EXPECT_EQ(h.messages.last().text, std::string("Verify your parameters...\r\n") + said);
+    box->setText(kept);
+  }
+  EXPECT_FALSE(std::filesystem::exists(d / "ramac.su"));
 }
 
 TEST_F(RadarWindows, GssiInTwoSteps) {

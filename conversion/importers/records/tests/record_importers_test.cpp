@@ -248,6 +248,10 @@ TEST(RecordImporters, OyoFieldsAndSampleWidths) {
     EXPECT_EQ(h.delrt + h.lcf + h.hcf + h.nofilf, 20 + 10 + 250 + 50);
   }
   EXPECT_EQ(Collect(ReadOyoRecord, View(rec), "o", OyoParams{}).error().number, kOverflow);  // 200 ms does not fit dt
+  PutText(rec, 2875, "25E-2");  // 0.25 ms in exponent form
+  PutText(rec, 2866, "12E0");
+  EXPECT_EQ(Val(ReadOyoFields(View(rec), "o")->interval_ms), 0.25);
+  EXPECT_EQ(ReadOyoFields(View(rec), "o")->channels, 12);
 }
 
 TEST(RecordImporters, AmbrogeoTwelveChannelsReadFromTwentyFourSlots) {
@@ -267,10 +271,72 @@ TEST(RecordImporters, AmbrogeoTwelveChannelsReadFromTwentyFourSlots) {
   EXPECT_EQ((*t)[11].samples, (std::vector<float>{12, 112}));
   const SuTraceHeader& h = (*t)[0].header;
   EXPECT_EQ(h.fldr, 2);
-  EXPECT_EQ(h.day, 105);
+  EXPECT_EQ(h.day, 74);  // 31 + 28 + 15
   EXPECT_EQ(h.year, 2007);
   EXPECT_EQ(h.hour * 100 + h.minute, 1042);
   EXPECT_EQ(Collect(ReadAmbrogeoRecord, View(rec), "a", AmbrogeoParams{12, 3, 250}, 1).error().number, kPastEndOfFile);
+}
+
+TEST(RecordImporters, AmbrogeoDatesAreTheYearAsDatedAndTheDayOfTheYear) {
+  const struct {
+    const char* line5;
+    int year, day;
+  } rows[] = {
+      {" 15/03/  03", 2003, 74},  {" 15/03/2003", 2003, 74}, {" 29/02/2004", 2004, 60},
+      {" 31/12/  04", 2004, 366}, {" 01/01/  00", 2000, 1},  {" 30/02/  03", 2003, 0},  // no such day
+      {" 15/13/  03", 2003, 0},
+  };
+  for (const auto& r : rows) {
+    const AmbrogeoDate d = ReadAmbrogeoDate(r.line5, " 10:42");
+    EXPECT_EQ(d.year, r.year) << r.line5;
+    EXPECT_EQ(d.day, r.day) << r.line5;
+  }
+}
+
+TEST(RecordImporters, TextRecordsRefuseWordsAndReadExponents) {
+  // PASI items and Ambrogeo samples: a number in exponent form is read whole,
+  // a word is refused naming the file, the line and the value, and the run
+  // then writes nothing and keeps the older output.
+  std::string header;
+  for (int line = 1; line <= 37; ++line) header += line == 8 ? "12\n" : line == 9 ? "1\n" : "0\n";
+  auto ambrogeo = [&](const std::string& samples) {
+    return Collect(ReadAmbrogeoRecord, View(Buf(samples.begin(), samples.end())), "a.dta", AmbrogeoParams{2, 1, 250}, 1);
+  };
+  auto pasi = [](const std::string& items) {
+    return Collect(ReadPasiRecord, View(Buf(items.begin(), items.end())), "p.asc", PasiParams{1, 2, 500}, 1);
+  };
+  auto slots = [&](const std::string& first) { return header + first + ",0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n"; };
+  auto a = ambrogeo(slots("1e3,2.000000E+01"));
+  ASSERT_TRUE(a) << a.error().message();
+  EXPECT_EQ((*a)[0].samples[0] + (*a)[1].samples[0], 1020);
+  auto p = pasi("1e3, -3.00000000E-03\n");
+  ASSERT_TRUE(p) << p.error().message();
+  EXPECT_EQ((*p)[0].samples, (std::vector<float>{1000, 0}));
+  const struct {
+    std::string said;
+    Imported<std::vector<SuTrace>> got;
+  } refused[] = {
+      {"File conversion error N\xC2\xB0 13\r\np.asc: Line 1, value 1: \"hello world\" is not a number",
+       pasi("hello world\nhello world\n")},
+      {"File conversion error N\xC2\xB0 13\r\np.asc: Line 2, value 1: \"E5\" is not a number", pasi("7,\nE5\n")},
+      {"File conversion error N\xC2\xB0 6\r\np.asc: Line 1, value 2: \"1E999\" does not fit a 32-bit whole number",
+       pasi("7, 1E999")},
+      {"File conversion error N\xC2\xB0 13\r\na.dta: Line 38, value 2: \"m\" is not a number", ambrogeo(slots("5 m"))},
+      {"File conversion error N\xC2\xB0 6\r\na.dta: Line 38, value 1: \"4E4\" does not fit a 16-bit sample",
+       ambrogeo(slots("4E4"))},
+  };
+  for (const auto& r : refused) {
+    ASSERT_FALSE(r.got) << r.said;
+    EXPECT_EQ(r.got.error().message(), r.said);
+  }
+  TempDir d;
+  keld::testing::WriteText(d / "w.asc", "hello world\n");
+  keld::testing::WriteText(d / "old.su", "old");
+  RecordRun run{.files = {d / "w.asc"}, .records = 1, .output = d / "old.su"};
+  EXPECT_EQ(ConvertRecords(run, [](RecordSource& f, const std::string& n, int r, const TraceSink& g) {
+              return ReadPasiRecord(f, n, {1, 1, 500}, r, g);
+            }).error->number, kNotANumber);
+  EXPECT_EQ(keld::testing::ReadText(d / "old.su"), "old");
 }
 
 TEST(RecordImporters, CountsTheFileCannotHoldAreRefusedBeforeAnything) {
@@ -303,7 +369,9 @@ TEST(RecordImporters, CountsTheFileCannotHoldAreRefusedBeforeAnything) {
 TEST(RecordImporters, ReadInPiecesTheRunWritesTheBytesItWroteFromWholeRecords) {
   // Three hand-built records of each format through the run; the FNV-1a of
   // each output and its trace count are those of the run that read whole
-  // records into memory, before records were read a trace at a time.
+  // records into memory, before records were read a trace at a time (for
+  // Ambrogeo with the day word of 21 June 2008 made 173, the day of the year,
+  // in place of the 201 that day + 30 x month gave).
   using namespace keld::conversion::testing;
   struct Case {
     const char* name;
@@ -326,7 +394,7 @@ TEST(RecordImporters, ReadInPiecesTheRunWritesTheBytesItWroteFromWholeRecords) {
       {"oyo", HandOyo, [](RecordSource& f, const std::string& n, int, const TraceSink& g) {
          return ReadOyoRecord(f, n, {4, 800, 0.25, true}, g); }, 0xb4da009f6d204db5ull, 12},
       {"ambrogeo", HandAmbrogeo, [](RecordSource& f, const std::string& n, int r, const TraceSink& g) {
-         return ReadAmbrogeoRecord(f, n, {12, 1500, 125}, r, g); }, 0xe0cdd32bbe291f09ull, 36},
+         return ReadAmbrogeoRecord(f, n, {12, 1500, 125}, r, g); }, 0x12b27fef05340201ull, 36},
   };
   TempDir d;
   for (const Case& k : cases) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <tuple>
 
 #include "common/files.hpp"
 #include "common/su_file.hpp"
@@ -120,7 +122,7 @@ TEST(RecordWindows, EachWindowConvertsTwoRecords) {
        3, 0, 6250},
       {14, "Bison", "Command5", Bison, nullptr, 3, 0},
       {16, "pasi", "Command5", Pasi,
-       [](QWidget* w, MessageRecorder&) { SetBox(w, "Text3", "3"), SetBox(w, "Text4", "4"), SetBox(w, "Text5", "1000"); },
+       [](QWidget* w, MessageRecorder&) { SetBox(w, "Text3", "3"), SetBox(w, "Text4", "4"), SetBox(w, "Text5", "1E3"); },
        3, 2},
       {10, "oyo", "Command3", Oyo, nullptr, 3, 7},
       {19, "Ambrogeo", "Command5", Ambrogeo, [](QWidget* w, MessageRecorder&) { SetBox(w, "Text1", "3"); }, 3, 2},
@@ -178,10 +180,11 @@ TEST(RecordWindows, AHugeTypedChannelCountIsRefusedAndTheBarHoldsIt) {
   EXPECT_NE(said.find("holds 2072 bytes"), std::string::npos) << said;
   EXPECT_FALSE(std::filesystem::exists(d / "out.su"));
   // 22 records of 100,000,000 traces pass an int: the bar counts two traces
-  // a step, so its end stands for the last trace and its start for the first.
+  // a step, so its end stands for the last trace; the failed run leaves it
+  // showing no progress.
   auto* bar = Find<QProgressBar>(w, "ProgressBar1");
   EXPECT_EQ(bar->maximum(), 1'100'000'000);
-  EXPECT_EQ(bar->value(), 1);
+  EXPECT_EQ(bar->value(), bar->minimum() - 1);
 }
 
 TEST(RecordWindows, RecordsPastTheNinetyNinthAreSaidLeftOutAndNoOk) {
@@ -260,4 +263,50 @@ TEST(RecordWindows, AHeaderIsReadFromTheFrontWithTheWholeFileReadersWords) {
     ASSERT_FALSE(f);
     EXPECT_EQ(f.error(), w.error());
   }
+}
+
+TEST(RecordWindows, QuestionsAfterTheDialogBelongToTheWindowAndACancelAbandonsTheSelection) {
+  TempDir d;
+  ConversionHarness h(d.path());
+  keld::testing::WriteText(d / "foreign.org", Buf(7000, 'x'));  // no McSeis fields: 0 channels
+  keld::testing::WriteText(d / "r.dta", Ambrogeo());
+  for (auto [option, select, file] : {std::tuple{10, "Command3", "foreign.org"}, {19, "Command5", "r.dta"}}) {
+    SCOPED_TRACE(option);
+    h.Choose(option);
+    QWidget* w = h.window->Opened("Option" + std::to_string(option));
+    ASSERT_TRUE(w);
+    const QString channels = Find<QLineEdit>(w, option == 10 ? "Text3" : "Text4")->text();
+    h.dialogs.multi.push_back(std::vector<std::string>{d / file});
+    QWidget* owner_at_question = nullptr;
+    h.messages.while_shown = [&](const MessageShown&) { owner_at_question = h.owner; };
+    Find<QPushButton>(w, select)->click();  // the question is cancelled
+    h.messages.while_shown = nullptr;
+    EXPECT_EQ(owner_at_question, w);
+    EXPECT_EQ(h.owner, nullptr);
+    EXPECT_EQ(Find<QLineEdit>(w, option == 10 ? "Text3" : "Text4")->text(), channels);
+    if (option == 10) {
+      EXPECT_EQ(w->findChild<QListWidget*>("List1")->count(), 0);  // nothing listed
+    }
+  }
+}
+
+TEST(RecordWindows, AFailedRunLeavesTheBarEmpty) {
+  TempDir d;
+  ConversionHarness h(d.path());
+  h.Choose(16);
+  QWidget* w = h.window->Opened("Option16");
+  ASSERT_TRUE(w);
+  keld::testing::WriteText(d / "r1.asc", Pasi());
+  keld::testing::WriteText(d / "r2.asc", "1, 2\n");
+  h.dialogs.multi.push_back(std::vector<std::string>{d / "r1.asc", d / "r2.asc"});
+  Find<QPushButton>(w, "Command5")->click();
+  SetBox(w, "Text3", "3"), SetBox(w, "Text4", "4"), SetBox(w, "Text2", (d / "out.su").c_str());
+  auto* bar = Find<QProgressBar>(w, "ProgressBar1");
+  SetBox(w, "Text6", "1");
+  Find<QPushButton>(w, "Command1")->click();
+  ASSERT_EQ(bar->value(), bar->maximum());  // a whole run: full
+  SetBox(w, "Text6", "2");
+  Find<QPushButton>(w, "Command1")->click();
+  EXPECT_NE(h.messages.last().text.find("r2.asc holds 2 values"), std::string::npos) << h.messages.last().text;
+  EXPECT_EQ(bar->value(), bar->minimum() - 1);  // reset: no progress shown
 }
