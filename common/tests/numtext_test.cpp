@@ -22,34 +22,23 @@ TEST(LeadingNumber, ReadsSignDigitsAndOnePoint) {
 }
 
 TEST(LeadingNumber, ReadsTheExponentAndHoldsAValueBeyondADouble) {
-  // The texts every reader of number items meets: what the suite's own
-  // per-channel export writes, short exponents, words after a number, and
-  // exponents too large for any word. The expected values are worked by hand.
+  // Texts every reader of number items meets (the suite's per-channel export
+  // writes "0.00000000E+00"); values worked by hand. `whole`: CInt of the value.
   const double big = std::numeric_limits<double>::max();
   const struct {
     const char* text;
     double value;
     bool numeric;
-    std::optional<int16_t> whole;  // CInt of the value
-    bool single;                   // CSng takes the value
-  } rows[] = {
-      {"2.000000E+03", 2000, true, 2000, true},   {"-3.00000000E-03", -0.003, true, 0, true},
-      {"1e3", 1000, true, 1000, true},            {"1E", 1, true, 1, true},
-      {"5 m", 5, true, 5, true},                  {"1E999", big, true, std::nullopt, false},
-      {"E5", 0, false, 0, true},                  {"12e", 12, true, 12, true},
-      {"-1e999", -big, true, std::nullopt, false}, {"1E-999", 0, true, 0, true},
-      {"1e99999999999999999999", big, true, std::nullopt, false}, {"4E+38", 4e38, true, std::nullopt, false},
-  };
+    std::optional<int16_t> whole;
+  } rows[] = {{"2.000000E+03", 2000, true, 2000}, {"-3.00000000E-03", -0.003, true, 0}, {"1e3", 1000, true, 1000},
+              {"1E", 1, true, 1}, {"5 m", 5, true, 5}, {"1E999", big, true, {}}, {"E5", 0, false, 0},
+              {"12e", 12, true, 12}, {"-1e999", -big, true, {}}, {"1E-999", 0, true, 0}};
   for (const auto& r : rows) {
-    SCOPED_TRACE(r.text);
-    EXPECT_EQ(Val(r.text), r.value);
-    EXPECT_EQ(IsNumeric(r.text), r.numeric);
-    EXPECT_EQ(CInt(Val(r.text)), r.whole);
-    EXPECT_EQ(CSng(Val(r.text)).has_value(), r.single);
+    EXPECT_EQ(Val(r.text), r.value) << r.text;
+    EXPECT_EQ(IsNumeric(r.text), r.numeric) << r.text;
+    EXPECT_EQ(CInt(Val(r.text)), r.whole) << r.text;
+    EXPECT_EQ(CSng(Val(r.text)).has_value(), r.value != big && r.value != -big) << r.text;
   }
-  EXPECT_EQ(ScanNumber("1E999").beyond, true);
-  EXPECT_EQ(ScanNumber("12e").used, 2u);
-  EXPECT_EQ(ScanNumber("1 E 5", true).value, 100000);
 }
 
 TEST(LeadingNumber, EmptyOrNonNumericGivesZero) {

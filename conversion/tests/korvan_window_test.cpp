@@ -151,9 +151,7 @@ TEST_F(KorvanTest, RefusalsChangeNothing) {
 }
 
 TEST_F(KorvanTest, NamesPastTheNinetyNinthAreSaidWhenPicked) {
-  std::vector<std::string> picked;
-  for (int i = 1; i <= 101; ++i) picked.push_back(d / ("REC1.A" + std::to_string(100 + i)));
-  h.dialogs.multi.push_back(picked);
+  h.dialogs.multi.push_back(std::vector<std::string>(101, d / "REC1.A01"));
   w->Select_i();
   EXPECT_EQ(w->List1->count(), 99);
   EXPECT_EQ(h.messages.texts(), (std::vector<std::string>{"Files 100 to 101 left out: at most 99 are taken"}));

@@ -162,37 +162,6 @@ TEST(KorvanAscii, ConvertsRecordsFieldByField) {
   }
 }
 
-TEST(KorvanAscii, AChannelFileShortMissingOrNotNumbersWritesNothing) {
-  TempDir d;
-  KorvanImport job;
-  job.channels = 2;
-  job.records = 1;
-  job.ns = 3;
-  job.dt = 500;
-  job.output = d / "old.su";
-  job.files = {d / "S.A01", d / "S.A02"};
-  WriteText(d / "old.su", "old");
-  WriteText(job.files[0], "1\n2\n3\n");
-  const struct {
-    const char* second;  // channel 2's file; nullptr: none
-    std::string said;
-  } rows[] = {
-      {"1\n2\n", d / "S.A02" + " holds 2 of 3 samples: nothing written"},
-      {nullptr, d / "S.A02" + ": No such file or directory: nothing written"},
-      {"1\nhello world\n3\n", d / "S.A02" + ": Line 2, value 1: \"hello world\" is not a number: nothing written"},
-      {"1, 2, 1E999\n", d / "S.A02" + ": Line 1, value 3: \"1E999\" does not fit a float sample: nothing written"},
-  };
-  for (const auto& r : rows) {
-    SCOPED_TRACE(r.said);
-    std::filesystem::remove(job.files[1]);
-    if (r.second) WriteText(job.files[1], r.second);
-    const KorvanResult res = ConvertKorvan(job);
-    EXPECT_FALSE(res.ok);
-    EXPECT_NE(res.error.find(r.said), std::string::npos) << res.error;
-    EXPECT_EQ(keld::testing::ReadText(d / "old.su"), "old");
-  }
-}
-
 TEST(KorvanAscii, RefusesBeforeWriting) {
   TempDir d;
   WriteText(d / "old.su", "old");
@@ -215,5 +184,16 @@ TEST(KorvanAscii, RefusesBeforeWriting) {
   job.records = 2;
   job.output = d / "a1";
   EXPECT_EQ(ConvertKorvan(job).error, "Same Input / Output");
+  // A channel file short, missing, holding a word or a value beyond a float.
+  job.output = d / "old.su";
+  WriteText(d / "a1", "1\n2\n3\n4\n5\n");
+  job.files[1] = d / "a2";
+  for (auto [text, said] : {std::pair{"1\n2\n", " holds 2 of 5 samples"}, {"", ": No such file or directory"},
+                            {"1\nhello world\n", ": Line 2, value 1: \"hello world\" is not a number"},
+                            {"1, 2, 1E999\n", ": Line 1, value 3: \"1E999\" does not fit a float sample"}}) {
+    std::filesystem::remove(d / "a2");
+    if (*text) WriteText(d / "a2", text);
+    EXPECT_EQ(ConvertKorvan(job).error, d / "a2" + said + ": nothing written");
+  }
   EXPECT_EQ(keld::testing::ReadText(d / "old.su"), "old");
 }
