@@ -12,20 +12,6 @@ namespace keld {
 
 namespace {
 
-// A decimal number in the C form, whatever the process's locale: the C
-// library's strtod and printf follow LC_NUMERIC, which a Qt program takes from
-// the desktop (a decimal comma there must not turn 0.5 into 0).
-double ParseDecimal(std::string_view t) {
-  bool neg = false;
-  if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
-    neg = t[0] == '-';
-    t.remove_prefix(1);
-  }
-  double v = 0;
-  std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
-  return neg ? -v : v;
-}
-
 std::string PrintScientific(double v, int precision) {
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, precision);
@@ -36,37 +22,6 @@ std::string PrintFixed(double v, int decimals) {
   char buf[400];
   auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
   return std::string(buf, r.ptr);
-}
-
-struct Scan {
-  double value = 0;
-  bool has_digits = false;
-};
-
-Scan ScanLeading(std::string_view t) {
-  size_t i = 0;
-  while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
-  std::string num;
-  if (i < t.size() && (t[i] == '-' || t[i] == '+')) {
-    num += t[i];
-    ++i;
-  }
-  bool dot = false;
-  Scan s;
-  for (; i < t.size(); ++i) {
-    char c = t[i];
-    if (c >= '0' && c <= '9') {
-      num += c;
-      s.has_digits = true;
-    } else if (c == '.' && !dot) {
-      num += c;
-      dot = true;
-    } else {
-      break;
-    }
-  }
-  if (s.has_digits) s.value = ParseDecimal(num);
-  return s;
 }
 
 // Digits of |v| rounded to `digits` significant figures, and the decimal
@@ -111,7 +66,94 @@ std::string BlankPrefixed(std::string s) {
 
 }  // namespace
 
-double Val(std::string_view text) { return ScanLeading(text).value; }
+NumberScan ScanNumber(std::string_view t, bool blanks_inside) {
+  NumberScan s;
+  std::string text;  // sign, digits, point and exponent, ready for from_chars
+  auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  size_t i = 0;
+  while (i < t.size() && blank(t[i])) ++i;
+  auto skip = [&](size_t& k) {
+    if (blanks_inside)
+      while (k < t.size() && blank(t[k])) ++k;
+  };
+  bool negative = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+    negative = t[i] == '-';
+    ++i;
+  }
+  bool point = false, nonzero = false;
+  long int_digits = 0;   // significant digits before the point
+  long lead_zeros = 0;   // zeros after the point before the first significant digit
+  for (;; ++i) {
+    skip(i);
+    if (i >= t.size()) break;
+    const char c = t[i];
+    if (digit(c)) {
+      text += c;
+      s.digits = true;
+      if (c != '0') nonzero = true;
+      if (!point && nonzero) ++int_digits;
+      if (point && !nonzero) ++lead_zeros;
+    } else if (c == '.' && !point) {
+      text += c;
+      point = true;
+    } else {
+      break;
+    }
+  }
+  s.used = i;
+  if (!s.digits) return s;
+  // The decimal exponent of the first significant digit tells a value too
+  // large for a double from one too small.
+  long magnitude = int_digits > 0 ? int_digits - 1 : -(lead_zeros + 1);
+  // An exponent counts only when at least one digit follows the E and its
+  // sign; its value is bounded far beyond any double's before it can wrap.
+  size_t j = i;
+  if (j < t.size() && (t[j] == 'E' || t[j] == 'e')) {
+    ++j;
+    skip(j);
+    bool exp_negative = false;
+    if (j < t.size() && (t[j] == '+' || t[j] == '-')) {
+      exp_negative = t[j] == '-';
+      ++j;
+    }
+    bool exp_digits = false;
+    long exp_value = 0;
+    for (;; ++j) {
+      skip(j);
+      if (j >= t.size() || !digit(t[j])) break;
+      if (exp_value < 100000) exp_value = exp_value * 10 + (t[j] - '0');
+      exp_digits = true;
+    }
+    if (exp_digits) {
+      text += (exp_negative ? "e-" : "e") + std::to_string(exp_value);
+      s.used = j;
+      magnitude += exp_negative ? -exp_value : exp_value;
+    }
+  }
+  // from_chars reads the C form whatever the process's locale (a Qt program
+  // takes LC_NUMERIC from the desktop, where a decimal comma must not turn 0.5
+  // into 0).
+  double v = 0;
+  auto r = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range) {
+    s.beyond = nonzero && magnitude > 0;
+    v = s.beyond ? std::numeric_limits<double>::max() : 0;
+  } else if (r.ec != std::errc()) {
+    v = 0;
+  }
+  s.value = negative ? -v : v;
+  return s;
+}
+
+double Val(std::string_view text) { return ScanNumber(text).value; }
+
+std::optional<float> CSng(double v) {
+  if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max()))
+    return std::nullopt;
+  return static_cast<float>(v);
+}
 
 std::optional<double> CDbl(std::string_view text) {
   size_t b = 0, e = text.size();
@@ -136,7 +178,7 @@ std::optional<double> CDbl(std::string_view text) {
   return neg ? -v : v;
 }
 
-bool IsNumeric(std::string_view text) { return ScanLeading(text).has_digits; }
+bool IsNumeric(std::string_view text) { return ScanNumber(text).digits; }
 
 double RoundHalfEven(double v) {
   // nearbyint follows the current rounding mode, which is round-to-nearest-even.

@@ -8,13 +8,28 @@
 
 namespace keld {
 
-// The leading-number parser: leading blanks and tabs skipped, then an optional
-// sign, digits and one decimal point, up to the first other character. An empty
-// or non-numeric text gives 0 ("12 ch" gives 12, "-.5x" gives -0.5).
+// The number at the start of a text: leading blanks and tabs skipped (with
+// `blanks_inside`, every blank and tab up to its end, so "1 5" is 15), then an
+// optional sign, digits with one decimal point, and an exponent: E or e, an
+// optional sign and at least one digit ("2.000000E+03" is 2000, "12e" is 12,
+// "E5" no number). Reading stops at the first character that cannot continue it.
+struct NumberScan {
+  // 0 without digits; a value beyond a double's range is held at the largest
+  // double of its sign (`beyond`), so that no whole-number or single
+  // conversion takes it; one too small to be told from 0 is 0.
+  double value = 0;
+  bool digits = false;  // a number stands there
+  bool beyond = false;
+  size_t used = 0;      // characters read, blanks included
+};
+NumberScan ScanNumber(std::string_view text, bool blanks_inside = false);
+
+// The value of the leading number of a text (ScanNumber's value). An empty or
+// non-numeric text gives 0 ("12 ch" gives 12, "-.5x" gives -0.5, "1e3" 1000).
 double Val(std::string_view text);
 
 // True when the text starts (after blanks) with something Val reads as a number,
-// i.e. at least one digit; "abc", "", "-" and "." are not numbers.
+// i.e. at least one digit; "abc", "", "-", "." and "E5" are not numbers.
 bool IsNumeric(std::string_view text);
 
 // A strict conversion of a whole text to a number (blanks around allowed, an
@@ -27,6 +42,8 @@ std::optional<double> CDbl(std::string_view text);
 std::optional<int16_t> CInt(double v);
 std::optional<int32_t> CLng(double v);
 double RoundHalfEven(double v);
+// A 32-bit float; nullopt when `v` is not finite or beyond a float's range.
+std::optional<float> CSng(double v);
 
 // The system's text form of a number: up to 15 significant digits for a double
 // (7 for a single), exponent form outside 1e-4 .. 10^digits ("1.234568E+07").

@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include <clocale>
+#include <utility>
 
 #include "conversion/shell/start_window.hpp"
 #include "platform/folders.hpp"
@@ -28,6 +29,12 @@ int main(int argc, char** argv) {
   StartWindow window(state, services, ConversionWindows());
   messages.set_parent(&window);
   dialogs.set_parent(&window);
+  QWidget* box_owner = nullptr;
+  services.own_boxes = [&](QWidget* w) {
+    messages.set_parent(w ? w : &window);
+    dialogs.set_parent(w ? w : &window);
+    return std::exchange(box_owner, w);
+  };
   window.Form_Load();
   window.show();
   app.setQuitOnLastWindowClosed(true);

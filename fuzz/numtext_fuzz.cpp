@@ -25,6 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   Format(keld::Val(text));
   (void)keld::IsNumeric(text);
+  const keld::NumberScan inside = keld::ScanNumber(text, true);
+  if (inside.used > size) __builtin_trap();
+  Format(inside.value);
+  (void)keld::CSng(inside.value);
   if (auto v = keld::CDbl(text)) Format(*v);
   if (size >= sizeof(double)) {
     double raw;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include <clocale>
+#include <optional>
 
 #include "common/numtext.hpp"
 
@@ -17,7 +18,27 @@ TEST(LeadingNumber, ReadsSignDigitsAndOnePoint) {
   EXPECT_EQ(Val("1.2.3"), 1.2);
   EXPECT_EQ(Val("8000.0"), 8000);
   EXPECT_EQ(Val("010"), 10);
-  EXPECT_EQ(Val("1E3"), 1);  // no exponent in this parser
+  EXPECT_EQ(Val("1E3"), 1000);
+}
+
+TEST(LeadingNumber, ReadsTheExponentAndHoldsAValueBeyondADouble) {
+  // Texts every reader of number items meets (the suite's per-channel export
+  // writes "0.00000000E+00"); values worked by hand. `whole`: CInt of the value.
+  const double big = std::numeric_limits<double>::max();
+  const struct {
+    const char* text;
+    double value;
+    bool numeric;
+    std::optional<int16_t> whole;
+  } rows[] = {{"2.000000E+03", 2000, true, 2000}, {"-3.00000000E-03", -0.003, true, 0}, {"1e3", 1000, true, 1000},
+              {"1E", 1, true, 1}, {"5 m", 5, true, 5}, {"1E999", big, true, {}}, {"E5", 0, false, 0},
+              {"12e", 12, true, 12}, {"-1e999", -big, true, {}}, {"1E-999", 0, true, 0}};
+  for (const auto& r : rows) {
+    EXPECT_EQ(Val(r.text), r.value) << r.text;
+    EXPECT_EQ(IsNumeric(r.text), r.numeric) << r.text;
+    EXPECT_EQ(CInt(Val(r.text)), r.whole) << r.text;
+    EXPECT_EQ(CSng(Val(r.text)).has_value(), r.value != big && r.value != -big) << r.text;
+  }
 }
 
 TEST(LeadingNumber, EmptyOrNonNumericGivesZero) {

@@ -82,6 +82,7 @@ std::optional<double> Ascii2SuWindow::AskNonZero(const std::string& prompt, cons
 }
 
 void Ascii2SuWindow::Command1_Click() {
+  BoxesOwnedBy owned(cx_.sv, this);  // the questions come right after the dialog
   FileDialogSpec d;
   d.title = "ASCII file selection";
   d.filter = "TXT file |*.TXT";
@@ -191,7 +192,10 @@ void Ascii2SuWindow::convert_ascii() {
   ProgressBar1->setMinimum(1);
   ProgressBar1->setMaximum(p.traces);
   Status done = WriteImportedTraces(out, {in}, *traces_out, [this](int t) { ProgressBar1->setValue(t); });
-  if (!done) return msg.ok(done.error, MsgIcon::Critical, kTitle);
+  if (!done) {
+    ProgressBar1->reset();  // the bar shows no progress beside a failure
+    return msg.ok(done.error, MsgIcon::Critical, kTitle);
+  }
   cx_.st.Ns = p.ns;
   cx_.st.Dt = static_cast<int16_t>(p.dt);
   msg.ok("Conversion OK! " + out + " has been recorded" + (dt_note.empty() ? "" : "\r\n" + dt_note),

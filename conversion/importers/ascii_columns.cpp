@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "conversion/importers/number_items.hpp"
 #include "conversion/importers/su_output.hpp"
 
 namespace keld::conversion {
@@ -34,8 +35,7 @@ Result<std::vector<float>> ReadColumnValues(std::string_view text) {
       float x = 0;
       auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), x);
       if (v.empty() || ec != std::errc() || ptr != v.data() + v.size())
-        return R::failure("Line " + std::to_string(line) + ", value " + std::to_string(field) + ": \"" +
-                          std::string(v.substr(0, 40)) + "\" is not a number");
+        return R::failure(NotANumberText({line, field}, v));
       out.push_back(x);
       if (comma == std::string_view::npos) break;
       f = comma + 1;

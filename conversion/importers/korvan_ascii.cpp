@@ -9,6 +9,7 @@
 #include "common/files.hpp"
 #include "common/numtext.hpp"
 #include "common/text.hpp"
+#include "conversion/importers/number_items.hpp"
 #include "conversion/importers/su_output.hpp"
 #include "conversion/shell/module1.hpp"
 
@@ -18,8 +19,15 @@ namespace fs = std::filesystem;
 
 std::vector<std::string> TextItems(std::string_view text, size_t max_items) {
   std::vector<std::string> items;
+  for (auto& item : PlacedTextItems(text, max_items)) items.push_back(std::move(item.text));
+  return items;
+}
+
+std::vector<TextItem> PlacedTextItems(std::string_view text, size_t max_items) {
+  std::vector<TextItem> items;
   size_t i = 0;
   const size_t n = text.size();
+  ItemPlace at;
   while (i < n && items.size() < max_items) {
     while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
     std::string item;
@@ -35,16 +43,22 @@ std::vector<std::string> TextItems(std::string_view text, size_t max_items) {
       item = std::string(text.substr(b, i - b));
       while (!item.empty() && (item.back() == '\r' || item.back() == ' ' || item.back() == '\t')) item.pop_back();
     }
+    items.push_back({std::move(item), at});
     // A line end right after a comma ends the same item, not a new empty one.
+    bool line_end = false;
     if (i < n && text[i] == ',') {
       ++i;
       size_t j = i;
       while (j < n && (text[j] == ' ' || text[j] == '\t' || text[j] == '\r')) ++j;
-      if (j < n && text[j] == '\n') i = j + 1;
+      if (j < n && text[j] == '\n') i = j + 1, line_end = true;
     } else if (i < n) {
       ++i;  // the line feed
+      line_end = true;
     }
-    items.push_back(std::move(item));
+    if (line_end)
+      at = {at.line + 1, 1};
+    else
+      ++at.value;
   }
   return items;
 }
@@ -117,10 +131,14 @@ ChannelSelection SelectChannelFiles(const std::vector<std::string>& paths) {
   return sel;
 }
 
-int ParseChannelSamples(std::string_view text, int ns, float* out) {
-  auto items = TextItems(text, static_cast<size_t>(std::max(ns, 0)));
+Result<int> ParseChannelSamples(std::string_view text, int ns, float* out) {
+  auto items = PlacedTextItems(text, static_cast<size_t>(std::max(ns, 0)));
   int k = 0;
-  for (const auto& item : items) out[k++] = static_cast<float>(Val(item));
+  for (const auto& item : items) {
+    auto v = NumberItem(item.text, item.at, CSng, "a float sample");
+    if (!v) return Result<int>::failure(v.error());
+    out[k++] = *v;
+  }
   return k;
 }
 
@@ -177,17 +195,21 @@ KorvanResult ConvertKorvan(const KorvanImport& job, const std::function<void(int
         res.error = "Conversion stopped: nothing written";
         return res;
       }
-      std::fill(samples.begin(), samples.end(), 0.0f);
+      // A channel file that cannot be read, holds words or too few samples
+      // ends the conversion: nothing is written and an older output stays.
       auto bytes = ReadWholeFile(file);
       if (!bytes) {
-        res.problems.push_back(bytes.error() + ": trace " + std::to_string(t) + " written with zeros");
-      } else {
-        const auto& b = bytes.value();
-        int got = ParseChannelSamples(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()), job.ns,
-                                      samples.data());
-        if (got < job.ns)
-          res.problems.push_back(file + " holds " + std::to_string(got) + " of " + std::to_string(job.ns) +
-                                 " samples: the rest written as zeros");
+        res.error = bytes.error() + ": nothing written";
+        return res;
+      }
+      const auto& b = bytes.value();
+      auto got = ParseChannelSamples(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()), job.ns,
+                                     samples.data());
+      if (!got || *got < job.ns) {
+        res.error = file + (got ? " holds " + std::to_string(*got) + " of " + std::to_string(job.ns) + " samples"
+                                : ": " + got.error()) +
+                    ": nothing written";
+        return res;
       }
       w.fldr = r;
       w.tracf = c;

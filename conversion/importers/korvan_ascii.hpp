@@ -13,11 +13,18 @@
 #include <vector>
 
 #include "common/result.hpp"
+#include "conversion/importers/number_items.hpp"
 
 namespace keld::conversion {
 
 // The items of a text, at most `max_items`.
 std::vector<std::string> TextItems(std::string_view text, size_t max_items = SIZE_MAX);
+// The same, each with its line and its place in the line.
+struct TextItem {
+  std::string text;
+  ItemPlace at;
+};
+std::vector<TextItem> PlacedTextItems(std::string_view text, size_t max_items = SIZE_MAX);
 
 struct AdtInfo {
   int16_t channels = 0;         // item 5
@@ -53,9 +60,11 @@ struct ChannelSelection {
 };
 ChannelSelection SelectChannelFiles(const std::vector<std::string>& paths);
 
-// Reads at most `ns` numeric items into `out` (each item's leading number);
-// returns how many were there. The rest of `out` is left as it was.
-int ParseChannelSamples(std::string_view text, int ns, float* out);
+// Reads at most `ns` numeric items into `out` (each item's leading number, an
+// empty item 0); returns how many were there. The rest of `out` is left as it
+// was. An item that holds no number or does not fit a float is refused, naming
+// its line and place.
+Result<int> ParseChannelSamples(std::string_view text, int ns, float* out);
 
 // The four date words of every trace, from a file's last change: the last two
 // digits of the year, the day of the year (1 .. 366), hour and minute (local
@@ -75,18 +84,18 @@ struct KorvanImport {
 };
 
 struct KorvanResult {
-  bool ok = false;                    // the output was written
-  std::string error;                  // why nothing was written
-  std::vector<std::string> problems;  // files missing or short: zero-filled traces
+  bool ok = false;    // the output was written
+  std::string error;  // why nothing was written
   int traces = 0;
 };
 
 // Writes one trace per channel file (record r, channel c: fldr r, tracf c,
-// trid 1, the date words, ns and dt, in the full header shape). A file that
-// cannot be read gives a trace of zeros, a short file zeros after its last
-// sample; each is named in `problems`. Refused before anything is written
-// when the list holds fewer files than records x channels, or a count or ns/dt
-// does not fit its header word. `progress(t, file)` runs before trace t.
+// trid 1, the date words, ns and dt, in the full header shape). Refused before
+// anything is written when the list holds fewer files than records x channels,
+// or a count or ns/dt does not fit its header word; and with nothing written,
+// an older output kept, at a channel file that cannot be read, holds fewer than
+// ns samples or an item that is not a number. `progress(t, file)` runs before
+// trace t.
 KorvanResult ConvertKorvan(const KorvanImport& job,
                            const std::function<void(int, const std::string&)>& progress = {});
 

@@ -101,6 +101,12 @@ bool KorvanWindow::eventFilter(QObject* obj, QEvent* ev) {
   return QWidget::eventFilter(obj, ev);
 }
 
+void KorvanWindow::Command6_Click() {
+  BoxesOwnedBy owned(cx_.sv, this);  // the second dialog comes right after the first
+  Select_i();
+  Read_info_file();
+}
+
 void KorvanWindow::Select_i() {
   FileDialogSpec d;
   d.title = "KORVAN file selection";
@@ -112,6 +118,9 @@ void KorvanWindow::Select_i() {
   if (!picked || picked->empty()) return;  // a cancelled dialog changes nothing
   ChannelSelection sel = SelectChannelFiles(*picked);
   Chemin_file(cx_.st, picked->front());
+  // Names past the 99 taken are said now, before the boxes are filled in.
+  if (const std::string left_out = SelectionLeftOutText(*picked, 99); !left_out.empty())
+    cx_.sv.msg.ok(left_out, MsgIcon::Exclamation, kTitle);
   // A new choice replaces the list: the conversion starts at its first entry.
   List1->clear();
   for (const auto& f : sel.files) List1->addItem(Q(f));
@@ -215,15 +224,8 @@ void KorvanWindow::Command1_Click() {
   unsetCursor();
   if (run->closing()) return;
   if (!r.ok) {
+    ProgressBar1->reset();  // the bar shows no progress beside a failure
     msg.ok(r.error, MsgIcon::Critical, kTitle);
-    return;
-  }
-  if (!r.problems.empty()) {
-    std::string text = "Conversion done with missing samples:\r\n";
-    const size_t shown = std::min<size_t>(r.problems.size(), 20);
-    for (size_t i = 0; i < shown; ++i) text += r.problems[i] + "\r\n";
-    if (shown < r.problems.size()) text += "... and " + std::to_string(r.problems.size() - shown) + " more\r\n";
-    msg.ok(text, MsgIcon::Exclamation, kTitle);
     return;
   }
   msg.ok("OK Conversion done", MsgIcon::Information, kTitle);

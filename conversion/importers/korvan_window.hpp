@@ -29,10 +29,7 @@ class KorvanWindow : public QWidget {
   void Choix_SU();        // output-file dialog
   void Command1_Click();  // Convert
   void Command4_Click();  // help
-  void Command6_Click() {
-    Select_i();
-    Read_info_file();
-  }
+  void Command6_Click();  // Select_i, then Read_info_file
 
   QListWidget* List1 = nullptr;
   QPushButton *Command1 = nullptr, *Command2 = nullptr, *Command3 = nullptr, *Command4 = nullptr,

@@ -9,8 +9,11 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 #include "common/files.hpp"
 #include "common/numtext.hpp"
+#include "common/text.hpp"
 #include "conversion/importers/import_traces.hpp"
 #include "conversion/importers/radar_header.hpp"
 #include "conversion/importers/radar_run.hpp"
@@ -79,10 +82,17 @@ std::optional<RadarParams> ReadParams(MessageBoxes& msg, QLineEdit* interval, QL
   }
   auto zero = CInt(Val(S(t0)));
   auto count = CInt(Val(S(traces)));
-  if (!n || !zero || !count) {
-    msg.ok("Verify your parameters...", MsgIcon::Critical, kTitle);
-    return std::nullopt;
-  }
+  // Each count is a 16-bit word of the conversion: the refusal names the box
+  // and the bound.
+  for (auto [fits, box, what, range] :
+       {std::tuple{n.has_value(), ns, "The samples per trace", "1 to 32767"},
+        {zero.has_value(), t0, "The time zero point", "-32768 to 32767"},
+        {count.has_value(), traces, "The number of traces", "1 to 32767"}})
+    if (!fits) {
+      msg.ok(std::string("Verify your parameters...\r\n") + what + " " + Trim(S(box)) + " is outside " + range,
+             MsgIcon::Critical, kTitle);
+      return std::nullopt;
+    }
   p.interval_ns = Val(S(interval));
   p.ns = *n;
   p.t0 = *zero;
@@ -110,6 +120,7 @@ std::optional<RadarPlan> Convert(ConversionContext& cx, WorkRun& run, QWidget* w
   window->unsetCursor();
   if (r.run.stopped) return std::nullopt;
   if (!r.run.ok()) {
+    bar->reset();  // the bar shows no progress beside a failure
     cx.sv.msg.ok(r.run.error->what, MsgIcon::Critical, kTitle);
     return std::nullopt;
   }

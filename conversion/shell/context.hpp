@@ -28,6 +28,29 @@ struct ConversionServices {
   std::string program_folder;  // the suite's programs (seg2su, sutools, viewers)
   std::string work_folder;     // batch, marker and temporary files
   std::function<void()> beep;  // the refused-key beep
+  // Makes `window` the owner of the boxes and dialogs that find no active
+  // window to belong to (nullptr: the start window) and gives back the one
+  // before. Right after a dialog closes no window is active for a moment: a
+  // box shown then would belong to the start window and bring it over the
+  // window that asked.
+  std::function<QWidget*(QWidget* window)> own_boxes = {};
+};
+
+// While it lives, the boxes and dialogs of `window`'s handler belong to it.
+class BoxesOwnedBy {
+ public:
+  BoxesOwnedBy(ConversionServices& sv, QWidget* window) : sv_(sv) {
+    if (sv_.own_boxes) before_ = sv_.own_boxes(window);
+  }
+  ~BoxesOwnedBy() {
+    if (sv_.own_boxes) sv_.own_boxes(before_);
+  }
+  BoxesOwnedBy(const BoxesOwnedBy&) = delete;
+  BoxesOwnedBy& operator=(const BoxesOwnedBy&) = delete;
+
+ private:
+  ConversionServices& sv_;
+  QWidget* before_ = nullptr;
 };
 
 struct ConversionContext;

@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "common/testing/testsupport.hpp"
 #include "conversion/shell/start_window.hpp"
@@ -25,6 +27,10 @@ struct ConversionHarness {
     std::filesystem::create_directories(dir + "/win");
     std::filesystem::create_directories(dir + "/prog");
     std::filesystem::create_directories(dir + "/work");
+    services.own_boxes = [this](QWidget* w) {
+      owners.push_back({w, dialogs.asked.size(), messages.shown.size()});
+      return std::exchange(owner, w);
+    };
     window = std::make_unique<StartWindow>(state, services, std::move(reg));
     window->Form_Load();
     window->show();
@@ -40,6 +46,15 @@ struct ConversionHarness {
   DialogRecorder dialogs;
   ConversionServices services;
   int beeps = 0;
+  // The owner of the boxes and dialogs, and each change of it with the
+  // dialogs and boxes shown before it.
+  QWidget* owner = nullptr;
+  struct OwnerChange {
+    QWidget* window;
+    size_t dialogs, boxes;
+    bool operator==(const OwnerChange&) const = default;
+  };
+  std::vector<OwnerChange> owners;
   std::unique_ptr<StartWindow> window;
 };
 

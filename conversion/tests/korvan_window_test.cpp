@@ -79,11 +79,21 @@ TEST_F(KorvanTest, SelectReadAndConvert) {
   EXPECT_EQ(w->ProgressBar1->value(), 4);
   EXPECT_EQ(w->Label8->text().toStdString(), "Converting " + d / "REC2.A02");
 
-  // A missing channel file is named and the box does not say OK.
+  // Both dialogs of the selection belong to the window.
+  EXPECT_EQ(h.owners, (std::vector<ConversionHarness::OwnerChange>{{w, 0, 0}, {nullptr, 2, 0}}));
+
+  // A missing or short channel file is named, nothing is written and the
+  // output of the run before stays.
+  const std::string before = keld::testing::ReadText(d / "REC1.SU");
   std::filesystem::remove(d / "REC2.A01");
   w->Command1->click();
-  EXPECT_EQ(h.messages.last().icon, MsgIcon::Exclamation);
+  EXPECT_EQ(h.messages.last().icon, MsgIcon::Critical);
   EXPECT_NE(h.messages.last().text.find("REC2.A01"), std::string::npos);
+  WriteText(d / "REC2.A01", "1\r\n2\r\n3\r\n");
+  w->Command1->click();
+  EXPECT_EQ(h.messages.last().text, d / "REC2.A01" + " holds 3 of 4 samples: nothing written");
+  EXPECT_EQ(keld::testing::ReadText(d / "REC1.SU"), before);
+  EXPECT_EQ(w->ProgressBar1->value(), w->ProgressBar1->minimum() - 1);  // no progress beside the failure
 }
 
 TEST_F(KorvanTest, ASecondChoiceReplacesTheList) {
@@ -99,7 +109,7 @@ TEST_F(KorvanTest, ASecondChoiceReplacesTheList) {
   EXPECT_EQ(h.state.Input_File, d / "REC2.A01");
   w->Text2->setText("2");
   w->Text3->setText("1");
-  w->Text4->setText("500");
+  w->Text4->setText("5E2");  // typed in exponent form
   w->Text6->setText("4");
   w->Text5->setText(QString::fromStdString(d / "REC2.SU"));
   w->Command1->click();
@@ -108,6 +118,7 @@ TEST_F(KorvanTest, ASecondChoiceReplacesTheList) {
   ASSERT_TRUE(traces);
   ASSERT_EQ(traces->size(), 2u);
   EXPECT_EQ(traces->at(0).samples, (std::vector<float>{5, 6, 7, 8}));
+  EXPECT_EQ(traces->at(0).header.dt, 500);
   EXPECT_EQ(traces->at(1).samples, (std::vector<float>{9, 10, 11, 12}));
 }
 
@@ -137,4 +148,11 @@ TEST_F(KorvanTest, RefusalsChangeNothing) {
   w->Text8->setText(QString::fromStdString(d / "none.adt"));
   w->Lecture_adt();
   EXPECT_EQ(h.messages.last().text, d / "none.adt" + " does not exist");
+}
+
+TEST_F(KorvanTest, NamesPastTheNinetyNinthAreSaidWhenPicked) {
+  h.dialogs.multi.push_back(std::vector<std::string>(101, d / "REC1.A01"));
+  w->Select_i();
+  EXPECT_EQ(w->List1->count(), 99);
+  EXPECT_EQ(h.messages.texts(), (std::vector<std::string>{"Files 100 to 101 left out: at most 99 are taken"}));
 }

@@ -7,6 +7,7 @@
 #include <QTextEdit>
 
 #include <filesystem>
+#include <tuple>
 
 #include "common/files.hpp"
 #include "common/numtext.hpp"
@@ -207,6 +208,20 @@ TEST_F(RadarWindows, TypedTraceCountsBeyondRangeAreRefused) {
     EXPECT_EQ(h.messages.last().title, kTitle);
     EXPECT_EQ(w->Text5->text(), "0");  // the box keeps what it held
     EXPECT_FALSE(std::filesystem::exists(d / "ONE.SU"));
+  }
+}
+
+TEST_F(RadarWindows, RadarCountsBeyondTheirWordsNameTheBound) {
+  auto* w = Open<RadarFWindow>(12);
+  w->Text5->setText(QString::fromStdString(d / "ramac.su"));
+  for (auto [box, typed, said] : {std::tuple{w->Text2, "40000", "number of traces 40000 is outside 1 to 32767"},
+                                  {w->Text8, "-4e4", "time zero point -4e4 is outside -32768 to 32767"},
+                                  {w->Text6, "1e5", "samples per trace 1e5 is outside 1 to 32767"}}) {
+    const QString kept = box->text();
+    box->setText(typed);
+    w->Command1->click();
+    box->setText(kept);
+    EXPECT_EQ(h.messages.last().text, std::string("Verify your parameters...\r\nThe ") + said);
   }
 }
 

@@ -1,6 +1,10 @@
 #include "conversion/importers/records/ambrogeo.hpp"
 
+#include <algorithm>
+#include <chrono>
+
 #include "common/numtext.hpp"
+#include "conversion/importers/number_items.hpp"
 #include "common/text.hpp"
 
 namespace keld::conversion {
@@ -25,11 +29,22 @@ AmbrogeoHeader ReadAmbrogeoHeader(Bytes file) {
   return h;
 }
 
+int DayOfYear(int year, int month, int day) {
+  using namespace std::chrono;
+  const year_month_day date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(std::max(month, 0))},
+                            std::chrono::day{static_cast<unsigned>(std::max(day, 0))}};
+  if (!date.ok()) return 0;
+  return static_cast<int>((sys_days{date} - sys_days{std::chrono::year{year} / January / 1}).count()) + 1;
+}
+
 AmbrogeoDate ReadAmbrogeoDate(const std::string& line5, const std::string& line6) {
   AmbrogeoDate d;
   const std::string last4 = line5.size() >= 4 ? line5.substr(line5.size() - 4) : line5;
-  d.year = 2000 + Piece(last4);
-  d.day = Piece(Chars(line5, 2, 4)) + 30 * Piece(Chars(line5, 5, 6));
+  // Two digits are the year in the century; a recorder that writes all four
+  // gives the year itself.
+  const int year = Piece(last4);
+  d.year = year >= 100 ? year : 2000 + year;
+  d.day = DayOfYear(d.year, Piece(Chars(line5, 5, 6)), Piece(Chars(line5, 2, 4)));
   d.hour = Piece(Chars(line6, 2, 3));
   d.minute = Piece(Chars(line6, 5, 6));
   return d;
@@ -76,9 +91,11 @@ ReadEnd ReadAmbrogeoRecord(RecordSource& file, const std::string& name, const Am
   const int64_t need = static_cast<int64_t>(p.ns) * kAmbrogeoSlots;
   int64_t taken = 0;
   std::string token;
+  int64_t lf = 0;       // line ends read
+  int64_t in_line = 0;  // numbers taken on the current line
   auto take = [&]() -> ReadEnd {
-    const auto v = CInt(Val(token));
-    if (!v) return ImportError{kOverflow, name + ": the sample " + token + " does not fit 16 bits"};
+    const auto v = NumberItem(token, {lf + 1, ++in_line}, CInt, "a 16-bit sample");
+    if (!v) return ItemRefused(name, token, v.error());
     const int slot = static_cast<int>(taken % kAmbrogeoSlots);
     if (slot < p.channels) traces[slot].push_back(*v);
     ++taken;
@@ -86,7 +103,6 @@ ReadEnd ReadAmbrogeoRecord(RecordSource& file, const std::string& name, const Am
     return std::nullopt;
   };
   ByteStream in(file);
-  int64_t lf = 0;        // line ends read, while in the header
   bool partial = false;  // a header line begun and not ended
   LineEnds date[2];      // lines 5 and 6
   for (int b; taken < need && (b = in.next()) >= 0;) {
@@ -102,8 +118,9 @@ ReadEnd ReadAmbrogeoRecord(RecordSource& file, const std::string& name, const Am
       KeepItemChar(token, b);
       continue;
     }
-    if (token.empty()) continue;
-    if (auto e = take()) return e;
+    if (!token.empty())
+      if (auto e = take()) return e;
+    if (b == '\n') ++lf, in_line = 0;
   }
   if (in.failed()) return Unreadable(name);
   if (!token.empty() && taken < need)  // the last number, at the end of the file

@@ -20,8 +20,11 @@ struct AmbrogeoHeader {
 };
 AmbrogeoHeader ReadAmbrogeoHeader(Bytes file);
 
+// The date words of line 5 and the time of line 6: the year as dated (two
+// digits are years after 2000, four the year itself) and the true day of the
+// year (15/03/03 is day 74; 0 for a date that is none).
 struct AmbrogeoDate {
-  int year = 0, day = 0, hour = 0, minute = 0;  // day = day of month + 30 x month
+  int year = 0, day = 0, hour = 0, minute = 0;
 };
 AmbrogeoDate ReadAmbrogeoDate(const std::string& line5, const std::string& line6);
 
@@ -34,8 +37,9 @@ struct AmbrogeoParams {
 // The traces of record `record` (fldr), handed to `give` one at a time. The
 // text is read in pieces; the channels' samples, which it interleaves, are
 // gathered first (at most 24 x 32767). A record with fewer numbers than its
-// samples need, or a number that does not fit 16 bits, is refused with a
-// message naming the file.
+// samples need, or a sample that is not a number or does not fit 16 bits, is
+// refused with a message naming the file (and the line and place of the
+// sample).
 ReadEnd ReadAmbrogeoRecord(RecordSource& file, const std::string& name, const AmbrogeoParams& p, int record,
                            const TraceSink& give);
 

@@ -1,5 +1,7 @@
 #include "conversion/importers/records/pasi.hpp"
 
+#include "conversion/importers/number_items.hpp"
+
 namespace keld::conversion {
 
 namespace {
@@ -8,7 +10,8 @@ namespace {
 class Items {
  public:
   explicit Items(RecordSource& file) : in_(file) {}
-  // The next item into `item`; false at the end of the text.
+  // The next item into `item`; false at the end of the text. place() then
+  // says where it stands.
   bool next(std::string& item) {
     item.clear();
     for (int b; (b = in_.next()) >= 0;) {
@@ -16,6 +19,8 @@ class Items {
         // A comma always ends an item, a line end only one begun on its line.
         const bool ends = b == ',' || in_line_;
         in_line_ = false;
+        if (ends) place_ = {line_, ++in_this_line_};
+        if (b == '\n') ++line_, in_this_line_ = 0;
         if (ends) return true;
         continue;
       }
@@ -25,13 +30,17 @@ class Items {
     }
     const bool last = in_line_;
     in_line_ = false;
+    place_ = {line_, ++in_this_line_};
     return last;
   }
   bool failed() const { return in_.failed(); }
+  const ItemPlace& place() const { return place_; }
 
  private:
   ByteStream in_;
   bool in_line_ = false;  // something on the current line
+  int64_t line_ = 1, in_this_line_ = 0;
+  ItemPlace place_;
 };
 
 }  // namespace
@@ -55,8 +64,8 @@ ReadEnd ReadPasiRecord(RecordSource& file, const std::string& name, const PasiPa
                                                std::to_string(p.traces) + " traces of " + std::to_string(p.ns) +
                                                " samples need " + std::to_string(need)};
       }
-      auto v = WholeNumber(item);
-      if (!v) return ImportError{kOverflow, name + ": the value " + item + " is too large"};
+      auto v = NumberItem(item, items.place(), CLng, "a 32-bit whole number");
+      if (!v) return ItemRefused(name, item, v.error());
       s = static_cast<float>(*v);
       ++taken;
     }

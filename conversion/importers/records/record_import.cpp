@@ -25,6 +25,11 @@ Imported<SuTraceHeader> RecordHeader(const std::string& file, int ns, int dt, in
   return *h;
 }
 
+ImportError ItemRefused(const std::string& name, std::string_view item, const std::string& why) {
+  const bool blank = item.find_first_not_of(" \t\r") == std::string_view::npos;
+  return ImportError{!blank && !IsNumeric(item) ? kNotANumber : kOverflow, name + ": " + why};
+}
+
 ImportError Unreadable(const std::string& name) { return ImportError{kReadFailed, name + " could not be read"}; }
 
 ReadEnd ReadSamples(RecordSource& file, const std::string& name, int64_t offset, int64_t n, int width,

@@ -26,6 +26,7 @@ enum ImportErrorNumber : int {
   kPastEndOfFile = 62,     // a record shorter than its layout
   kBadParameters = 5,      // a layout or value that cannot be used
   kReadFailed = 57,        // a record that could not be read
+  kNotANumber = 13,        // a number item of a text record that holds no number
 };
 
 struct ImportError {
@@ -61,6 +62,10 @@ using ReadEnd = std::optional<ImportError>;
 // Takes the traces of a record one at a time, as the reader makes them; an
 // error (the output failed) ends the reading, and the reader returns it.
 using TraceSink = std::function<ReadEnd(const SuTraceHeader& header, const std::vector<float>& samples)>;
+
+// A number item of record `name` refused with `why` (see number_items.hpp):
+// kNotANumber when it holds no number, else kOverflow.
+ImportError ItemRefused(const std::string& name, std::string_view item, const std::string& why);
 
 // A record whose bytes could not be read (a failed read, or a stopped run's).
 ImportError Unreadable(const std::string& name);

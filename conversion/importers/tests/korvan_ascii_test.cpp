@@ -6,6 +6,8 @@
 #include <utime.h>
 
 #include <ctime>
+#include <filesystem>
+#include <utility>
 
 #include "common/bytes.hpp"
 #include "common/files.hpp"
@@ -48,6 +50,10 @@ TEST(KorvanAscii, ItemsOfTextFiles) {
   EXPECT_EQ(TextItems("a, \"b c\",3\r\n 4\n\n5"), (std::vector<std::string>{"a", "b c", "3", "4", "", "5"}));
   EXPECT_EQ(TextItems("1,2,\r\n3", 2), (std::vector<std::string>{"1", "2"}));
   EXPECT_EQ(TextItems("1,\n2"), (std::vector<std::string>{"1", "2"}));  // a comma at a line end
+  const auto placed = PlacedTextItems("a,b,\r\nc\n\nd,e");
+  std::vector<std::pair<int64_t, int64_t>> at;
+  for (const auto& i : placed) at.push_back({i.at.line, i.at.value});
+  EXPECT_EQ(at, (std::vector<std::pair<int64_t, int64_t>>{{1, 1}, {1, 2}, {2, 1}, {3, 1}, {4, 1}, {4, 2}}));
 }
 
 TEST(KorvanAscii, InformationFile) {
@@ -67,6 +73,9 @@ TEST(KorvanAscii, InformationFile) {
   EXPECT_FALSE(ParseAdt(Adt(3, 1, 32000, 100)));   // 320000 us does not fit
   EXPECT_FALSE(ParseAdt(Adt(70000, 1, 100, 100)));  // channels beyond 16 bits
   EXPECT_FALSE(ParseAdt("1,2,3\r\n"));             // too short
+  auto exp = ParseAdt("a,b,c,d,2.4E1,1,0,1.024e3,2.048E+03");  // numbers in exponent form
+  ASSERT_TRUE(exp) << exp.error();
+  EXPECT_EQ(exp->channels + exp->recording_ms + exp->samples, 24 + 1024 + 2048);
   EXPECT_EQ(AdtOutputName("/data/REC1.ADT"), "/data/REC1.SU");
 }
 
@@ -108,21 +117,16 @@ TEST(KorvanAscii, ConvertsRecordsFieldByField) {
   for (int r = 1; r <= 2; ++r)
     for (int c = 1; c <= 3; ++c) {
       std::string f = d / ("REC" + std::to_string(r) + ".A0" + std::to_string(c));
-      // Record 2, channel 2 is short; record 2, channel 3 is missing.
-      if (r == 2 && c == 3) {
-      } else {
-        WriteText(f, Channel(c, r == 2 && c == 2 ? 3 : 5, r == 1 ? "\r\n" : "\n"));
-      }
+      WriteText(f, Channel(c, 5, r == 1 ? "\r\n" : "\n"));
       job.files.push_back(f);
     }
+  // Record 2, channel 2 as the suite's own per-channel export writes it.
+  WriteText(job.files[4], "2.0015000E+03\r\n2.00250000E+03\r\n20.035E2\r\n2004.5\r\n.20055e4\r\n");
   std::vector<int> seen;
   auto res = ConvertKorvan(job, [&](int t, const std::string&) { seen.push_back(t); });
   ASSERT_TRUE(res.ok) << res.error;
   EXPECT_EQ(res.traces, 6);
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 6}));
-  ASSERT_EQ(res.problems.size(), 2u);
-  EXPECT_NE(res.problems[0].find("REC2.A02"), std::string::npos);
-  EXPECT_NE(res.problems[1].find("REC2.A03"), std::string::npos);
 
   auto bytes = keld::testing::ReadBytes(job.output);
   ASSERT_EQ(bytes.size(), 6u * (240 + 20));
@@ -140,8 +144,7 @@ TEST(KorvanAscii, ConvertsRecordsFieldByField) {
   EXPECT_EQ(get_f32le(t4 + 240), 1001.5f);
   auto traces = ReadSuFile(job.output);
   ASSERT_TRUE(traces);
-  EXPECT_EQ(traces->at(4).samples, (std::vector<float>{2001.5f, 2002.5f, 2003.5f, 0, 0}));
-  EXPECT_EQ(traces->at(5).samples, std::vector<float>(5, 0.0f));
+  EXPECT_EQ(traces->at(4).samples, (std::vector<float>{2001.5f, 2002.5f, 2003.5f, 2004.5f, 2005.5f}));
   EXPECT_EQ(traces->at(2).samples[4], 3005.5f);
 
   // Debian's segyio reads the file back the same (an outside check).
@@ -181,5 +184,16 @@ TEST(KorvanAscii, RefusesBeforeWriting) {
   job.records = 2;
   job.output = d / "a1";
   EXPECT_EQ(ConvertKorvan(job).error, "Same Input / Output");
+  // A channel file short, missing, holding a word or a value beyond a float.
+  job.output = d / "old.su";
+  WriteText(d / "a1", "1\n2\n3\n4\n5\n");
+  job.files[1] = d / "a2";
+  for (auto [text, said] : {std::pair{"1\n2\n", " holds 2 of 5 samples"}, {"", ": No such file or directory"},
+                            {"1\nhello world\n", ": Line 2, value 1: \"hello world\" is not a number"},
+                            {"1, 2, 1E999\n", ": Line 1, value 3: \"1E999\" does not fit a float sample"}}) {
+    std::filesystem::remove(d / "a2");
+    if (*text) WriteText(d / "a2", text);
+    EXPECT_EQ(ConvertKorvan(job).error, d / "a2" + said + ": nothing written");
+  }
   EXPECT_EQ(keld::testing::ReadText(d / "old.su"), "old");
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <tuple>
 
 #include "common/files.hpp"
 #include "common/numtext.hpp"
@@ -248,6 +249,10 @@ TEST(RecordImporters, OyoFieldsAndSampleWidths) {
     EXPECT_EQ(h.delrt + h.lcf + h.hcf + h.nofilf, 20 + 10 + 250 + 50);
   }
   EXPECT_EQ(Collect(ReadOyoRecord, View(rec), "o", OyoParams{}).error().number, kOverflow);  // 200 ms does not fit dt
+  PutText(rec, 2875, "25E-2");  // 0.25 ms in exponent form
+  PutText(rec, 2866, "12E0");
+  EXPECT_EQ(Val(ReadOyoFields(View(rec), "o")->interval_ms), 0.25);
+  EXPECT_EQ(ReadOyoFields(View(rec), "o")->channels, 12);
 }
 
 TEST(RecordImporters, AmbrogeoTwelveChannelsReadFromTwentyFourSlots) {
@@ -267,10 +272,48 @@ TEST(RecordImporters, AmbrogeoTwelveChannelsReadFromTwentyFourSlots) {
   EXPECT_EQ((*t)[11].samples, (std::vector<float>{12, 112}));
   const SuTraceHeader& h = (*t)[0].header;
   EXPECT_EQ(h.fldr, 2);
-  EXPECT_EQ(h.day, 105);
+  EXPECT_EQ(h.day, 74);  // 31 + 28 + 15
   EXPECT_EQ(h.year, 2007);
   EXPECT_EQ(h.hour * 100 + h.minute, 1042);
   EXPECT_EQ(Collect(ReadAmbrogeoRecord, View(rec), "a", AmbrogeoParams{12, 3, 250}, 1).error().number, kPastEndOfFile);
+}
+
+TEST(RecordImporters, AmbrogeoDatesAreTheYearAsDatedAndTheDayOfTheYear) {
+  for (auto [line5, year, day] : {std::tuple{" 15/03/  03", 2003, 74}, {" 15/03/2003", 2003, 74},
+                                  {" 29/02/2004", 2004, 60}, {" 31/12/  04", 2004, 366}, {" 30/02/  03", 2003, 0}}) {
+    const AmbrogeoDate d = ReadAmbrogeoDate(line5, " 10:42");
+    EXPECT_EQ(d.year * 1000 + d.day, year * 1000 + day) << line5;  // a day that is none: 0
+  }
+}
+
+TEST(RecordImporters, TextRecordsRefuseWordsAndReadExponents) {
+  // PASI items and Ambrogeo samples (2 channels of 1 sample after the 37
+  // header lines): exponents read whole; a word, or a value that does not fit,
+  // refused naming the file, the line and the value.
+  std::string header;
+  for (int line = 1; line <= 37; ++line) header += "0\n";
+  auto ambrogeo = [&](const std::string& first) {
+    std::string t = header + first;
+    for (int k = 0; k < 22; ++k) t += ",0";
+    return Collect(ReadAmbrogeoRecord, View(Buf(t.begin(), t.end())), "a.dta", AmbrogeoParams{2, 1, 250}, 1);
+  };
+  auto pasi = [](const std::string& t) {
+    return Collect(ReadPasiRecord, View(Buf(t.begin(), t.end())), "p.asc", PasiParams{1, 2, 500}, 1);
+  };
+  auto a = ambrogeo("1e3,2.000000E+01");
+  auto p = pasi("1e3, -3.00000000E-03\n");
+  ASSERT_TRUE(a && p);
+  EXPECT_EQ((*a)[0].samples[0] + (*a)[1].samples[0], 1020);
+  EXPECT_EQ((*p)[0].samples, (std::vector<float>{1000, 0}));
+  const std::string n13 = "File conversion error N\xC2\xB0 13\r\n", n6 = "File conversion error N\xC2\xB0 6\r\n";
+  const std::pair<Imported<std::vector<SuTrace>>, std::string> refused[] = {
+      {pasi("hello world\nhello world\n"), n13 + "p.asc: Line 1, value 1: \"hello world\" is not a number"},
+      {pasi("7,\nE5\n"), n13 + "p.asc: Line 2, value 1: \"E5\" is not a number"},
+      {pasi("7, 1E999"), n6 + "p.asc: Line 1, value 2: \"1E999\" does not fit a 32-bit whole number"},
+      {ambrogeo("5 m"), n13 + "a.dta: Line 38, value 2: \"m\" is not a number"},
+      {ambrogeo("4E4"), n6 + "a.dta: Line 38, value 1: \"4E4\" does not fit a 16-bit sample"},
+  };
+  for (const auto& [got, said] : refused) EXPECT_EQ(got ? "read" : got.error().message(), said);
 }
 
 TEST(RecordImporters, CountsTheFileCannotHoldAreRefusedBeforeAnything) {
@@ -303,7 +346,9 @@ TEST(RecordImporters, CountsTheFileCannotHoldAreRefusedBeforeAnything) {
 TEST(RecordImporters, ReadInPiecesTheRunWritesTheBytesItWroteFromWholeRecords) {
   // Three hand-built records of each format through the run; the FNV-1a of
   // each output and its trace count are those of the run that read whole
-  // records into memory, before records were read a trace at a time.
+  // records into memory, before records were read a trace at a time (for
+  // Ambrogeo with the day word of 21 June 2008 made 173, the day of the year,
+  // in place of the 201 that day + 30 x month gave).
   using namespace keld::conversion::testing;
   struct Case {
     const char* name;
@@ -326,7 +371,7 @@ TEST(RecordImporters, ReadInPiecesTheRunWritesTheBytesItWroteFromWholeRecords) {
       {"oyo", HandOyo, [](RecordSource& f, const std::string& n, int, const TraceSink& g) {
          return ReadOyoRecord(f, n, {4, 800, 0.25, true}, g); }, 0xb4da009f6d204db5ull, 12},
       {"ambrogeo", HandAmbrogeo, [](RecordSource& f, const std::string& n, int r, const TraceSink& g) {
-         return ReadAmbrogeoRecord(f, n, {12, 1500, 125}, r, g); }, 0xe0cdd32bbe291f09ull, 36},
+         return ReadAmbrogeoRecord(f, n, {12, 1500, 125}, r, g); }, 0x12b27fef05340201ull, 36},
   };
   TempDir d;
   for (const Case& k : cases) {

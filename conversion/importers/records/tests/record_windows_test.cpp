@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <tuple>
 
 #include "common/files.hpp"
 #include "common/su_file.hpp"
@@ -120,7 +122,7 @@ TEST(RecordWindows, EachWindowConvertsTwoRecords) {
        3, 0, 6250},
       {14, "Bison", "Command5", Bison, nullptr, 3, 0},
       {16, "pasi", "Command5", Pasi,
-       [](QWidget* w, MessageRecorder&) { SetBox(w, "Text3", "3"), SetBox(w, "Text4", "4"), SetBox(w, "Text5", "1000"); },
+       [](QWidget* w, MessageRecorder&) { SetBox(w, "Text3", "3"), SetBox(w, "Text4", "4"), SetBox(w, "Text5", "1E3"); },
        3, 2},
       {10, "oyo", "Command3", Oyo, nullptr, 3, 7},
       {19, "Ambrogeo", "Command5", Ambrogeo, [](QWidget* w, MessageRecorder&) { SetBox(w, "Text1", "3"); }, 3, 2},
@@ -178,10 +180,11 @@ TEST(RecordWindows, AHugeTypedChannelCountIsRefusedAndTheBarHoldsIt) {
   EXPECT_NE(said.find("holds 2072 bytes"), std::string::npos) << said;
   EXPECT_FALSE(std::filesystem::exists(d / "out.su"));
   // 22 records of 100,000,000 traces pass an int: the bar counts two traces
-  // a step, so its end stands for the last trace and its start for the first.
+  // a step, so its end stands for the last trace; the failed run leaves it
+  // showing no progress.
   auto* bar = Find<QProgressBar>(w, "ProgressBar1");
   EXPECT_EQ(bar->maximum(), 1'100'000'000);
-  EXPECT_EQ(bar->value(), 1);
+  EXPECT_EQ(bar->value(), bar->minimum() - 1);
 }
 
 TEST(RecordWindows, RecordsPastTheNinetyNinthAreSaidLeftOutAndNoOk) {
@@ -259,5 +262,43 @@ TEST(RecordWindows, AHeaderIsReadFromTheFrontWithTheWholeFileReadersWords) {
     ASSERT_FALSE(w);
     ASSERT_FALSE(f);
     EXPECT_EQ(f.error(), w.error());
+  }
+}
+
+TEST(RecordWindows, QuestionsAfterTheDialogBelongToTheWindowAndACancelAbandonsTheSelection) {
+  TempDir d;
+  ConversionHarness h(d.path());
+  keld::testing::WriteText(d / "foreign.org", Buf(7000, 'x'));  // no McSeis fields: 0 channels
+  keld::testing::WriteText(d / "r.dta", Ambrogeo());
+  for (auto [option, select, file, box] :
+       {std::tuple{10, "Command3", "foreign.org", "Text3"}, {19, "Command5", "r.dta", "Text4"}}) {
+    h.Choose(option);
+    QWidget* w = h.window->Opened("Option" + std::to_string(option));
+    const QString before = Find<QLineEdit>(w, box)->text();
+    h.dialogs.multi.push_back(std::vector<std::string>{d / file});
+    QWidget* owner = nullptr;
+    h.messages.while_shown = [&](const MessageShown&) { owner = h.owner; };
+    Find<QPushButton>(w, select)->click();  // the question is cancelled
+    EXPECT_EQ(owner, w);
+    EXPECT_EQ(Find<QLineEdit>(w, box)->text(), before);
+    EXPECT_EQ(w->findChild<QListWidget*>("List1")->count(), option == 10 ? 0 : 1);  // OYO lists nothing
+  }
+}
+
+TEST(RecordWindows, AFailedRunLeavesTheBarEmpty) {
+  TempDir d;
+  ConversionHarness h(d.path());
+  h.Choose(16);
+  QWidget* w = h.window->Opened("Option16");
+  keld::testing::WriteText(d / "r1.asc", Pasi());
+  keld::testing::WriteText(d / "r2.asc", "1, 2\n");
+  h.dialogs.multi.push_back(std::vector<std::string>{d / "r1.asc", d / "r2.asc"});
+  Find<QPushButton>(w, "Command5")->click();
+  SetBox(w, "Text3", "3"), SetBox(w, "Text4", "4"), SetBox(w, "Text2", (d / "out.su").c_str());
+  auto* bar = Find<QProgressBar>(w, "ProgressBar1");
+  for (auto [records, value] : {std::pair{"1", 3}, {"2", 0}}) {  // a whole run; one that fails: reset
+    SetBox(w, "Text6", records);
+    Find<QPushButton>(w, "Command1")->click();
+    EXPECT_EQ(bar->value(), value) << h.messages.last().text;
   }
 }

@@ -213,6 +213,7 @@ bool RecordWindow::Run(RecordRun run, const RecordReader& read, const Closing& h
   unsetCursor();  // the arrow comes back whatever happened
   if (out.stopped) return false;  // closed or Quit: nobody left to tell
   if (!out.ok()) {
+    ProgressBar1->reset();  // the bar shows no progress beside a failure
     msg.ok(out.error->message(), out.error->critical || out.error->number == 0 ? MsgIcon::Critical : MsgIcon::None,
            out.error->critical ? kTitle : kProgramTitle);
     return false;

@@ -187,12 +187,9 @@ OyoWindow::OyoWindow(ConversionContext& cx, QWidget* parent)
 }
 
 void OyoWindow::Select_i() {
+  BoxesOwnedBy owned(cx_.sv, this);  // the channel question comes right after the dialog
   auto files = PickRecords("OYO McSeis file selection", "Record |*.org|All files|*.*|", "*.org");
   if (!files) return;
-  cx_.st.Input_File = files->front();
-  SetList(*files);
-  Text5->setText(QString::number(files->size()));
-  Text2->setText(Q(cx_.st.Work_Dir + "oyo.su"));
   auto front = ReadFront(files->front(), kOyoFieldsEnd);
   if (!front) {
     cx_.sv.msg.ok(front.error(), MsgIcon::Critical, kTitle);
@@ -203,18 +200,20 @@ void OyoWindow::Select_i() {
     cx_.sv.msg.ok(f.error().what, MsgIcon::Critical, kTitle);
     return;
   }
+  // The channel count is asked again while it is 0; a cancel abandons the
+  // selection: the list and the boxes stay as they were.
   std::string channels = CStr(RoundHalfEven(f->channels));
-  Text3->setText(Q(channels));
-  // The channel count is asked again while it is 0; a cancel leaves the boxes.
   for (;;) {
     auto answer = cx_.sv.msg.input("Enter the number of channels", kTitle, channels);
     if (!answer) return;
-    if (RoundHalfEven(Val(*answer)) != 0) {
-      Text3->setText(Q(*answer));
-      break;
-    }
     channels = *answer;
+    if (RoundHalfEven(Val(channels)) != 0) break;
   }
+  cx_.st.Input_File = files->front();
+  SetList(*files);
+  Text5->setText(QString::number(files->size()));
+  Text2->setText(Q(cx_.st.Work_Dir + "oyo.su"));
+  Text3->setText(Q(channels));
   Text4->setText(Q(f->samples));
   Text6->setText(Q(f->interval_ms));
   Text1->setText(Q(CStr(Val(f->samples) * Val(f->interval_ms))));
@@ -273,6 +272,7 @@ AmbrogeoWindow::AmbrogeoWindow(ConversionContext& cx, QWidget* parent)
 }
 
 void AmbrogeoWindow::Command5_Click() {
+  BoxesOwnedBy owned(cx_.sv, this);  // the rate question comes right after the dialog
   auto files = PickRecords("ambrogeo file selection", "Record |*.dta|All files|*.*|", "*.dta");
   if (!files) return;
   SetList(*files);
