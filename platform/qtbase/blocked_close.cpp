@@ -26,11 +26,14 @@ bool RunOnIn(const QWidget* w) {
   return false;
 }
 
-void CloseFromTheEventLoop(QWidget* w) {
-  QPointer<QWidget> p = w;
-  QTimer::singleShot(0, w, [p] {
-    if (p) p->close();
-  });
+// `a` is `b`, or one owns the other (through parents, across windows).
+bool Related(const QWidget* a, const QWidget* b) {
+  if (!a || !b) return false;
+  for (const QWidget* p = b; p; p = p->parentWidget())
+    if (p == a) return true;
+  for (const QWidget* p = a; p; p = p->parentWidget())
+    if (p == b) return true;
+  return false;
 }
 
 // Which windows Qt holds blocked is learnt from the WindowBlocked and
@@ -61,10 +64,16 @@ class BlockedCloses : public QObject, public QAbstractNativeEventFilter {
     QPointer<QWidget> p = w;
     QTimer::singleShot(0, w, [this, p] {
       if (!p) return;
-      if (!blocked_.contains(p) || RunOnIn(p))
+      if (!blocked_.contains(p) || RunOnIn(p)) {
         p->close();  // a guard with a run on refuses it, stops the run and closes after
-      else if (!close_after_.contains(p))
-        close_after_.append(p);
+        return;
+      }
+      for (const Waiting& c : waiting_)
+        if (c.window == p) return;
+      // The box it came under tells whose handler the close waits for.
+      QWidget* box = QApplication::activeModalWidget();
+      QWidget* owner = box && box->parentWidget() ? box->parentWidget()->window() : nullptr;
+      waiting_.append({p, owner, false});
     });
     return true;
   }
@@ -74,18 +83,60 @@ class BlockedCloses : public QObject, public QAbstractNativeEventFilter {
     if (!blocks && e->type() != QEvent::WindowUnblocked) return false;
     if (!o->isWidgetType() || !static_cast<QWidget*>(o)->isWindow()) return false;
     auto* w = static_cast<QWidget*>(o);
-    blocked_.removeAll(nullptr);
-    close_after_.removeAll(nullptr);
+    tidy();
     if (blocks) {
       if (!blocked_.contains(w)) blocked_.append(w);
-    } else {
-      blocked_.removeAll(w);
-      if (close_after_.removeAll(w) > 0) CloseFromTheEventLoop(w);
+      return false;
+    }
+    blocked_.removeAll(w);
+    for (Waiting& c : waiting_) {
+      if (c.window != w || c.due) continue;
+      // Still inside the box's loop: decided once control is back in an
+      // event loop.
+      c.due = true;
+      QPointer<QWidget> p = w;
+      QTimer::singleShot(0, w, [this, p] { decide(p); });
     }
     return false;
   }
 
+  bool waits_over(const QWidget* owner) {
+    tidy();
+    for (const Waiting& c : waiting_)
+      if (Related(c.window, owner) || Related(c.window, c.under)) return true;
+    return false;
+  }
+
  private:
+  struct Waiting {
+    QPointer<QWidget> window;
+    QPointer<QWidget> under;  // the owner of the box the close came under
+    bool due;                 // the box is gone: decided from the event loop
+  };
+
+  // The close of `w` from the event loop. Blocked again, with no run on, the
+  // decision has come inside a later box of the handler that blocked it:
+  // the close waits for that box too.
+  void decide(const QPointer<QWidget>& w) {
+    tidy();
+    if (!w) return;
+    for (int i = 0; i < waiting_.size(); ++i) {
+      if (waiting_[i].window != w) continue;
+      if (blocked_.contains(w) && !RunOnIn(w)) {
+        waiting_[i].due = false;
+        return;
+      }
+      waiting_.removeAt(i);  // no longer waiting: the close's own questions are asked
+      w->close();
+      return;
+    }
+  }
+
+  void tidy() {
+    blocked_.removeAll(nullptr);
+    waiting_.removeIf([](const Waiting& c) { return !c.window; });
+  }
+
   // The program's top-level window that `id` names.
   static QWidget* window(xcb_window_t id) {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -95,17 +146,33 @@ class BlockedCloses : public QObject, public QAbstractNativeEventFilter {
 
   xcb_atom_t protocols_, delete_window_;
   QList<QPointer<QWidget>> blocked_;
-  QList<QPointer<QWidget>> close_after_;  // closed once no longer blocked
+  QList<Waiting> waiting_;
 };
+
+BlockedCloses* Instance() {
+  auto* app = QCoreApplication::instance();
+  // Made only here, under its name: the object of that name is one.
+  return app ? static_cast<BlockedCloses*>(app->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly)) : nullptr;
+}
 
 }  // namespace
 
 void KeepBlockedCloses() {
   auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-  if (!app || app->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly)) return;
+  if (!app || Instance()) return;
   auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
   if (!x11 || !x11->connection()) return;
   new BlockedCloses(x11->connection());
+}
+
+bool CloseWaitsOver(const QWidget* owner) {
+  if (BlockedCloses* b = Instance(); b && b->waits_over(owner)) return true;
+  if (!owner) return false;
+  for (const QWidget* w : QApplication::topLevelWidgets()) {
+    const auto* g = w->findChild<WorkGuard*>("WorkGuard", Qt::FindDirectChildrenOnly);
+    if (g && g->closing() && Related(w, owner)) return true;
+  }
+  return false;
 }
 
 }  // namespace keld

@@ -19,6 +19,11 @@ MsgAnswer AnswerOf(int exec_result, MsgButtons buttons);
 // in (the active one), else `fallback`. A box owned by the program's main
 // window would bring that window in front of the one the user works in.
 QWidget* BoxParent(QWidget* fallback);
+// The owner of the box, prompt or dialog the program is about to show, as
+// BoxParent(); none when a close of that window waits (blocked_close.hpp): the
+// box is then answered as cancelled without being shown, and `what` names it
+// on standard error.
+std::optional<QWidget*> OwnerOfNextBox(QWidget* fallback, const std::string& what);
 
 class QtMessageBoxes : public MessageBoxes {
  public:

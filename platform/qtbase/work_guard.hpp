@@ -140,6 +140,9 @@ class WorkGuard : public QObject {
   void stop();
   // True once the run that is on was asked to stop.
   bool stopped() const { return running_ && stop_; }
+  // True while a close (or a deleteLater) of the window waits for the run
+  // that is on to unwind.
+  bool closing() const { return running_ && (close_pending_ || delete_pending_); }
 
   QWidget* window() const { return window_; }
 

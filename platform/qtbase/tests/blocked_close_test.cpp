@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "common/testing/wait_until.hpp"
 #include "platform/qtbase/qt_messages.hpp"
@@ -65,6 +66,59 @@ TEST(BlockedClose, TheCloseBoxUnderAMessageBoxClosesTheWindowOnceTheBoxIsGone) {
     }
     EXPECT_EQ(stopped, in_run);
     EXPECT_TRUE(Pumped([&] { return !w->isVisible(); }));
+    delete w.data();
+  }
+}
+
+// The close box clicked under the first box of a handler that goes on to a
+// second: a dialog of its own (a print or font dialog), or a question of the
+// box layer. The window is there for as long as the handler runs, whatever
+// the second box, and goes once the handler has returned; a question of the
+// box layer is not asked any more (answered No).
+TEST(BlockedClose, ACloseUnderTheFirstBoxWaitsUntilTheHandlerHasReturned) {
+  struct Row {
+    const char* name;
+    bool delete_on_close, in_run;
+    int second;  // 0: none, 1: a dialog of its own, 2: a question of the box layer
+  };
+  const Row rows[] = {{"one box", false, false, 0},
+                      {"two boxes in one handler", false, false, 1},
+                      {"a window deleted on close that owns its boxes", true, false, 1},
+                      {"a run", false, true, 1},
+                      {"a second question of the box layer", true, false, 2}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    QPointer<QWidget> w = new QWidget;
+    w->setAttribute(Qt::WA_DeleteOnClose, r.delete_on_close);
+    auto* guard = new WorkGuard(w);
+    w->show();
+    ASSERT_TRUE(Pumped([&] { return w->isVisible() && w->windowHandle()->isExposed(); }));
+    QtMessageBoxes msg(w);
+    std::vector<bool> window_there;  // while each box was up
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      if (window_there.empty()) EXPECT_TRUE(keld::testing::SendWindowManagerClose(w));
+      window_there.push_back(w && w->isVisible());
+      box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->button(QMessageBox::Yes)->click();
+    });
+    answer.start(5);
+    {
+      const std::unique_ptr<WorkRun> run = r.in_run ? guard->begin() : nullptr;
+      msg.ok("Enter text to be replaced", MsgIcon::None, "Editor");
+      if (r.second == 1) {
+        QPointer<QMessageBox> own = new QMessageBox(QMessageBox::NoIcon, "Editor", "Enter new text", QMessageBox::Ok, w);
+        own->exec();
+        delete own.data();
+      } else if (r.second == 2) {
+        EXPECT_FALSE(msg.yes("Replace all ?", MsgIcon::Question, "Editor"));
+      }
+      EXPECT_TRUE(w && w->isVisible());  // the handler still has its window
+    }
+    EXPECT_EQ(window_there, std::vector<bool>(r.second == 1 ? 2 : 1, true));
+    EXPECT_TRUE(Pumped([&] { return !w || !w->isVisible(); }));
+    EXPECT_TRUE(!r.delete_on_close || Pumped([&] { return w.isNull(); }));
     delete w.data();
   }
 }
