@@ -79,6 +79,25 @@ Result<SuLayout> ReadSuLayoutWithDt(const std::string& path) {
   return r;
 }
 
+Result<SuLayout> ReadSuLayoutEveryTrace(const std::string& path, SuCutTrace cut) {
+  using R = Result<SuLayout>;
+  SuReader in;
+  if (Status opened = in.open(path); !opened) return R::failure(opened.error);
+  const SuLayout L = in.layout();
+  if (!in.check_through(L.traces - 1)) return R::failure(in.error());
+  const int64_t rest = L.file_bytes - L.traces * L.trace_bytes;
+  if (rest >= 240) {
+    uint8_t h[240];
+    if (!in.read_bytes(L.traces * L.trace_bytes, h, sizeof h)) return R::failure(in.error());
+    if (std::string fault = SuLengthFault(h, L.traces + 1, L.ns, SuSource::File); !fault.empty())
+      return R::failure(path + ": " + fault);
+  }
+  if (rest == 0 || cut == SuCutTrace::Tolerated) return L;
+  return R::failure(path + ": not a whole number of traces (" + std::to_string(L.file_bytes) + " bytes: " +
+                    std::to_string(L.traces) + " traces of " + std::to_string(L.ns) + " samples, then " +
+                    std::to_string(rest) + " bytes of trace " + std::to_string(L.traces + 1) + ")");
+}
+
 SuReader::~SuReader() { close(); }
 
 void SuReader::close() {
@@ -181,6 +200,13 @@ bool SuReader::read_samples(int64_t i, float* out) {
 }
 
 bool SuReader::next(SuTrace& out) { return read(next_, out); }
+
+bool SuReader::read_bytes(int64_t offset, void* buf, size_t n) {
+  pos_ = -1;
+  if (fp_ && fseeko(fp_, static_cast<off_t>(offset), SEEK_SET) == 0 && std::fread(buf, 1, n, fp_) == n) return true;
+  error_ = path_ + ": read failed at byte " + std::to_string(offset);
+  return false;
+}
 
 bool SuReader::check_through(int64_t last) {
   if (!seek_trace(last)) return false;

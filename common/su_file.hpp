@@ -45,6 +45,19 @@ Result<SuLayout> ReadSuLayout(const std::string& path);
 Result<SuLayout> CheckSuLayout(const std::string& path, const uint8_t* h, int64_t len,
                                const SuByteReader& read_at);
 
+// What a cut last trace does to the check of every trace below.
+enum class SuCutTrace { Tolerated, Refused };
+
+// ReadSuLayout, then the header of every trace checked against the first's
+// ns, and the bytes after the last whole trace looked at as well: a header
+// there of another ns is a trace of another length, named as any other (a
+// file of 100, 100, 100, 100, 50 samples fails at trace 5). A remainder that
+// is the start of one more trace of the first's length is a cut last trace:
+// left out of the count when Tolerated; when Refused, "<path>: not a whole
+// number of traces (3000 bytes: 4 traces of 100 samples, then 440 bytes of
+// trace 5)". For a reader that shows or writes every trace of a file.
+Result<SuLayout> ReadSuLayoutEveryTrace(const std::string& path, SuCutTrace cut);
+
 // The layout with a usable sample interval as well (dt > 0).
 Result<SuLayout> ReadSuLayoutWithDt(const std::string& path);
 
@@ -84,6 +97,9 @@ class SuReader {
   // differs, or when `last` is out of range or a read fails.
   bool check_through(int64_t last);
   const std::string& error() const { return error_; }
+  // Reads n bytes at `offset` of the file, wherever they lie; false, with
+  // error(), when they are not all there.
+  bool read_bytes(int64_t offset, void* buf, size_t n);
 
  private:
   bool seek_trace(int64_t i);

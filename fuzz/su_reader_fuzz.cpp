@@ -1,8 +1,8 @@
-// Arbitrary bytes as an SU file: the layout, every trace read at random and
-// in sequence, and the whole-file reader. Nothing may be read outside the file
-// whatever its headers say. The file lives in memory (nothing is written to
-// disk per input), and scripts/run-fuzz.sh keeps inputs short (MAX_LEN): a
-// few traces reach every path of the reader.
+// Arbitrary bytes as an SU file: the layout, the check of every trace, every
+// trace read at random and in sequence, and the whole-file reader. Nothing
+// may be read outside the file whatever its headers say. The file lives in
+// memory (nothing is written to disk per input), and scripts/run-fuzz.sh
+// keeps inputs short (MAX_LEN): a few traces reach every path of the reader.
 #include <cstdint>
 
 #include "common/su_file.hpp"
@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = file.path();
   (void)keld::ReadSuLayout(path);
   (void)keld::ReadSuLayoutWithDt(path);
+  (void)keld::ReadSuLayoutEveryTrace(path, keld::SuCutTrace::Refused);
   keld::SuReader r;
   if (r.open(path).ok()) {
     keld::SuTrace t;

@@ -2,7 +2,8 @@
 // What the editor needs to know of an SU file before it shows any word: the
 // sample count and interval of its first trace and how many whole traces it
 // holds. A file that holds no whole trace for its own ns (a big-endian file,
-// a truncated one, something that is no SU file) is refused with a message.
+// a truncated one, something that is no SU file), or one with a trace of
+// another length anywhere, is refused with a message.
 #include <cstdint>
 #include <string>
 

@@ -173,10 +173,13 @@ bool Grille::Recharge() {
 }
 
 void Grille::lit_fichier() {
-  // The main window takes the file and, the grid being open, shows it here.
+  // The main window takes the file and, the grid being open, shows it here
+  // (or, refusing it as it reads the range, says so and closes the grid: no
+  // second reading, no second box).
+  const bool shown = isVisible();
   if (!main_.lit_fichier()) return;  // cancelled or refused: nothing changes
   Text1->setText(main_.Text1->text());
-  if (!isVisible()) Recharge();
+  if (!shown) Recharge();
 }
 
 Status Grille::Enregistre_dans_Header(int64_t trace_header, int word_header_Nb, int32_t stored) {

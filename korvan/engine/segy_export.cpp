@@ -22,20 +22,11 @@ std::string SegyOutputName(const std::string& su_path) {
 }
 
 Result<SuLayout> SegySourceLayout(const std::string& su_path) {
-  auto L = ReadSuLayout(su_path);
-  if (!L) return L;
   // Every trace's length is checked before anything (header.sgy included) is
   // written: one of another length is named, whether or not the file's
-  // length happens to be a whole number of the first trace's.
-  SuReader in;
-  if (Status opened = in.open(su_path); !opened) return Result<SuLayout>::failure(opened.error);
-  if (L->traces > 0 && !in.check_through(L->traces - 1)) return Result<SuLayout>::failure(in.error());
-  if (L->whole()) return L;
-  const int64_t rest = L->file_bytes - L->traces * L->trace_bytes;
-  return Result<SuLayout>::failure(su_path + ": not a whole number of traces (" + std::to_string(L->file_bytes) +
-                                   " bytes: " + std::to_string(L->traces) + " traces of " + std::to_string(L->ns) +
-                                   " samples, then " + std::to_string(rest) + " bytes of trace " +
-                                   std::to_string(L->traces + 1) + ")");
+  // length happens to be a whole number of the first trace's; a cut last
+  // trace would be left out of the SEG-Y file without a word.
+  return ReadSuLayoutEveryTrace(su_path, SuCutTrace::Refused);
 }
 
 Result<SegyChoice> ChooseSegySource(const std::string& su_path) {

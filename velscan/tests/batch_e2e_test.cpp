@@ -126,6 +126,7 @@ TEST(VelscanBatch, AFailingBatchWritesNoHistoryAndSaysWhy) {
   f.pick().Command1->click();
   EXPECT_NE(f.h.messages.last().text.find("The batch failed"), std::string::npos) << f.h.messages.last().text;
   EXPECT_NE(f.h.messages.last().text.find("SUSORT"), std::string::npos) << f.h.messages.last().text;
+  EXPECT_EQ(f.h.messages.last().text.find("The earlier"), std::string::npos);  // there was none
   EXPECT_FALSE(std::filesystem::exists(f.history()));
   EXPECT_FALSE(std::filesystem::exists(f.output()));
   // A broken input: the sort says what is wrong; an earlier output survives.
@@ -138,6 +139,7 @@ TEST(VelscanBatch, AFailingBatchWritesNoHistoryAndSaysWhy) {
   f.h.messages.answer(MsgAnswer::Yes);  // replace the earlier output
   f.pick().Command1->click();
   EXPECT_NE(f.h.messages.last().text.find("susort: trace 1: truncated"), std::string::npos) << f.h.messages.last().text;
+  EXPECT_TRUE(f.h.messages.last().text.ends_with(" The earlier " + f.output() + " is kept as it was"));
   EXPECT_FALSE(std::filesystem::exists(f.history()));
   EXPECT_EQ(keld::testing::ReadText(f.output()), "earlier");
 }

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 
 #include "common/testing/testsupport.hpp"
@@ -64,6 +65,14 @@ struct MidRun : ::testing::Test {
     h.messages.clear();
   }
   void TearDown() override { delete timers; }
+  // When the progress dialog is shown, as its Show event comes.
+  struct ShownAt : QObject {
+    std::optional<Clock::time_point> at;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Show && o->objectName() == "BatchProgress" && !at) at = Clock::now();
+      return false;
+    }
+  };
   PickWindow& p() { return *h.window.pick_window(); }
   void Script(const std::string& name, const std::string& body) {
     WriteText(tools + "/" + name, "#!/bin/sh\n" + body);
@@ -92,10 +101,11 @@ struct MidRun : ::testing::Test {
   }
   // Presses "Run batch" and says how long the handler took.
   Clock::duration Run() {
-    const auto t0 = Clock::now();
+    pressed = Clock::now();
     p().Command1->click();
-    return Clock::now() - t0;
+    return Clock::now() - pressed;
   }
+  Clock::time_point pressed;
   void Settle(const std::function<bool()>& done) {
     const auto until = Clock::now() + std::chrono::seconds(20);
     while (!done() && Clock::now() < until) {
@@ -121,11 +131,9 @@ struct MidRun : ::testing::Test {
 
 TEST_F(MidRun, ASecondPressIsRefusedAndCancelKeepsTheOldStack) {
   const std::string line = p().RichTextBox1->toPlainText().toStdString();
+  ShownAt shown;
+  qApp->installEventFilter(&shown);
   WhenProgressShown([&] {
-    // Qt's show timer of the dialog ran for half a second, not its own 4 s.
-    auto* shows = Progress()->findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
-    ASSERT_TRUE(shows);
-    EXPECT_EQ(shows->interval(), 500);
     EXPECT_FALSE(p().Command1->isEnabled());
     EXPECT_FALSE(p().Command2->isEnabled());
     const auto boxes = h.messages.texts();
@@ -137,8 +145,14 @@ TEST_F(MidRun, ASecondPressIsRefusedAndCancelKeepsTheOldStack) {
     Progress()->findChild<QPushButton*>()->click();  // its Cancel
   });
   EXPECT_LT(Run(), std::chrono::seconds(10));
+  qApp->removeEventFilter(&shown);
+  // The progress, and its Cancel, came within a second of the press (Qt's
+  // own delay is 4 s).
+  ASSERT_TRUE(shown.at);
+  EXPECT_LT(*shown.at - pressed, std::chrono::seconds(1));
   EXPECT_EQ(h.messages.texts(), (std::vector<std::string>{out + " already exist, replace it ? ", Saved(),
-                                                          "The batch was cancelled: " + out + " was not made"}));
+                                                          "The batch was cancelled: " + out + " was not made\n\r The earlier " + out +
+                                                              " is kept as it was"}));
   EXPECT_EQ(ReadText(data + "/NMO_and_STACK.bat"), line);
   OldStackKept();
   EXPECT_TRUE(p().Command1->isEnabled());
@@ -201,6 +215,7 @@ TEST_F(MidRun, AFailedBatchOverALinkKeepsTheLinkAndTheStackBehindIt) {
   fs::create_symlink("../stacks/a.su", out);
   Run();
   EXPECT_EQ(h.messages.last().text.rfind("The batch failed", 0), 0u) << h.messages.last().text;
+  EXPECT_TRUE(h.messages.last().text.ends_with("\n\r The earlier " + out + " is kept as it was"));
   EXPECT_TRUE(fs::is_symlink(out));
   OldStackKept();
   size_t behind = 0;

@@ -5,6 +5,9 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
@@ -103,6 +106,54 @@ TEST(VelscanWindow, RecordModeOnTheGroundRollShot) {
   EXPECT_EQ(h.state.Premier_Echantillon, 0);
   EXPECT_EQ(h.state.Dernier_Echantillon, 500);
   EXPECT_EQ(h.messages.shown.size(), 3u);  // nothing but the questions
+}
+
+// The velocity bar, its upper limit at the top: its arrows, the clicks
+// beside its thumb and the Up key move the value and the thumb the way they
+// point, from either limit too.
+TEST(VelscanWindow, TheVelocityBarMovesTheWayItsArrowsPoint) {
+  VelscanHarness h;
+  auto* bar = h.window.findChild<QScrollBar*>("VScroll1");
+  ASSERT_TRUE(bar);
+  const auto thumb = [bar] {
+    QStyleOptionSlider o;
+    o.initFrom(bar);
+    o.subControls = QStyle::SC_All;
+    o.orientation = Qt::Vertical;
+    o.minimum = bar->minimum();
+    o.maximum = bar->maximum();
+    o.sliderPosition = o.sliderValue = bar->value();
+    o.singleStep = bar->singleStep();
+    o.pageStep = bar->pageStep();
+    o.upsideDown = bar->invertedAppearance();
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSlider, bar);
+  };
+  enum Where { kTopArrow, kBottomArrow, kAboveThumb, kBelowThumb, kUpKey };
+  const struct {
+    Where where;
+    int times, from, to;
+  } rows[] = {
+      {kTopArrow, 10, 500, 600},   {kBottomArrow, 10, 600, 500}, {kBottomArrow, 1, 500, 500},
+      {kTopArrow, 1, 5000, 5000},  {kAboveThumb, 1, 2000, 2100}, {kBelowThumb, 1, 2000, 1900},
+      {kUpKey, 10, 2000, 2100},
+  };
+  ASSERT_GT(bar->height(), 6 * bar->width());
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::to_string(r.where) + " from " + std::to_string(r.from));
+    bar->setValue(r.from);
+    const QRect before = thumb();
+    const int x = bar->width() / 2;
+    for (int i = 0; i < r.times; ++i) {
+      if (r.where == kUpKey) QTest::keyClick(bar, Qt::Key_Up);
+      else QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(x, r.where == kTopArrow      ? 2
+                                                            : r.where == kBottomArrow ? bar->height() - 3
+                                                            : r.where == kAboveThumb  ? before.top() - 3
+                                                                                      : before.bottom() + 3));
+    }
+    EXPECT_EQ(bar->value(), r.to);
+    EXPECT_EQ(thumb().top() < before.top(), r.to > r.from);
+    EXPECT_EQ(thumb().top() > before.top(), r.to < r.from);
+  }
 }
 
 TEST(VelscanWindow, CancelledQuestionsAbandonAndCancelledDialogChangesNothing) {

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "platform/qt/picture_box.hpp"
+#include "platform/qt/upright_scroll_bar.hpp"
 #include "platform/qtbase/blocked_close.hpp"
 #include "platform/qtbase/work_guard.hpp"
 
@@ -67,11 +68,10 @@ void NmoWindow::build() {
   Label9 = Named(new QLabel("CDP"), "Label9");
   Text12 = Box("Text12", "", "The velocity-time pair will be recorded for this CDP");
   Frame1 = Named(new QGroupBox("m/s"), "Frame1");
-  VScroll1 = Named(new QScrollBar(Qt::Vertical), "VScroll1");
+  VScroll1 = Named(new UprightScrollBar, "VScroll1");  // the upper limit stands at the top
   VScroll1->setRange(500, 5000);
   VScroll1->setSingleStep(10);
   VScroll1->setPageStep(100);
-  VScroll1->setInvertedAppearance(true);  // the upper limit stands at the top
   VScroll1->setTracking(false);  // the velocity is applied when the thumb is let go
   Text5 = Box("Text5", "500", "You can type here a new lower limit", 60);
   Text6 = Box("Text6", "5000", "You can type here a new upper limit", 60);

@@ -141,6 +141,7 @@ bool PickWindow::run_batch(WorkRun& run, const std::string& B, const std::string
       msg.ok(why, MsgIcon::Critical, kTitle);  // told even when the window goes
       return false;
     }
+    why += eol + " The earlier " + out + " is kept as it was";
   }
   if (!run.closing()) msg.ok(why, MsgIcon::Critical, kTitle);
   return false;

@@ -122,3 +122,45 @@ TEST(Excelf, HelpPageOpensOrIsNamedAsMissing) {
   ASSERT_EQ(h.launcher.opened.size(), 1u);
   EXPECT_EQ(h.launcher.opened[0], h.dir / "prog/keysheet_help.html");
 }
+
+// A file with a trace of another length anywhere, the last one too, is
+// refused as it is opened, with one box naming that trace, whichever way it
+// is chosen; the file shown before stays. A cut last trace is not counted.
+TEST(Excelf, AFileWithATraceOfAnotherLengthIsRefusedOnceAsItIsOpened) {
+  const struct {
+    std::vector<int> ns;
+    const char* fault;
+  } files[] = {
+      {{100, 100, 50, 100, 100}, "trace 3 has 50 samples, the first trace 100"},
+      {{100, 100, 100, 100, 50}, "trace 5 has 50 samples, the first trace 100"},
+  };
+  enum Way { kCommandLine, kFileButton, kGridDialog };
+  for (const auto& f : files)
+    for (Way way : {kCommandLine, kFileButton, kGridDialog}) {
+      SCOPED_TRACE(f.fault + std::string(" way ") + std::to_string(way));
+      KeysheetHarness h;
+      const std::string bad = h.dir / "data/bad.su", good = h.su("good.su", 5, 100);
+      keld::testing::WriteText(bad, keld::testing::SuOfLengths(f.ns));
+      h.start(way == kCommandLine ? bad : good);
+      if (way == kFileButton) {
+        h.dialogs.files.push_back(bad);
+        h.window->Command1->click();
+      } else if (way == kGridDialog) {
+        Grille& g = h.grid();
+        h.dialogs.files.push_back(bad);
+        QTest::mouseDClick(g.Text1, Qt::LeftButton);
+        EXPECT_EQ(g.Fichier_SU, good);
+      }
+      EXPECT_EQ(h.messages.texts(),
+                std::vector<std::string>{bad + ": not an SU file of fixed trace length (" + f.fault + ")"});
+      EXPECT_EQ(h.st.Nb_traces, way == kCommandLine ? 0 : 5);
+    }
+  KeysheetHarness h;
+  std::string cut = keld::testing::SuOfLengths({100, 100, 100, 100, 100});
+  cut.resize(4 * 640 + 300);
+  keld::testing::WriteText(h.dir / "data/cut.su", cut);
+  h.start(h.dir / "data/cut.su");
+  EXPECT_TRUE(h.messages.shown.empty());
+  EXPECT_EQ(h.st.Nb_traces, 4);
+  EXPECT_EQ(h.window->Text3->text(), "4");
+}

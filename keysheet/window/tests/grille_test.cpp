@@ -215,8 +215,8 @@ TEST_F(GridOn48, EveryColumnShowsItsWidestValueWhole) {
 
 // Both files whose third trace is shorter than the first two: "Header values
 // to grid" refuses them and opens no grid; a grid on a sound file that then
-// takes such bytes, or that is sent to such a file, takes no write; and
-// every message names trace 3, whichever trace was asked for.
+// takes such bytes takes no write, and the main window will not be sent to
+// such a file; every message names trace 3, whichever trace was asked for.
 TEST(GridOnALengthChange, OpensNoGridTakesNoWriteAndNamesTheTraceThatDiffers) {
   KeysheetHarness h;
   const std::string said = std::string(": ") + keld::testing::kThirdTraceInFile;
@@ -245,12 +245,13 @@ TEST(GridOnALengthChange, OpensNoGridTakesNoWriteAndNamesTheTraceThatDiffers) {
     }
     EXPECT_EQ(keld::testing::ReadBytes(good), bytes);
 
-    // The main window sent to the bad file: the grid goes, and takes no write.
+    // The main window sent to the bad file refuses it: the grid stays on
+    // its own file, and the bad one takes no write.
     h.dialogs.files.push_back(bad);
     h.window->Command1->click();
     EXPECT_EQ(h.messages.last().text, bad + said);
-    EXPECT_FALSE(w.isVisible());
-    EXPECT_FALSE(w.Enregistre_dans_Header(1, 1, 7).ok());
+    EXPECT_EQ(w.Fichier_SU, good);
+    EXPECT_EQ(h.window->Text1->text().toStdString(), good);
     EXPECT_EQ(keld::testing::ReadBytes(bad), bytes);
   }
 }
