@@ -148,7 +148,7 @@ ShotResult ShotCycle::run(const ShotParams& p) {
     return end(ShotOutcome::FileError);
   }
   if (Status st = record.Close(); !st) {
-    result.error = st.error;
+    result.error = result.record_fault = st.error;
     msg_.ok("The text record cannot be written: " + st.error, MsgIcon::Critical, kTitle);
     return end(ShotOutcome::FileError);
   }

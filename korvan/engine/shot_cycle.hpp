@@ -65,6 +65,9 @@ struct ShotResult {
   std::vector<int> failed_channels;  // units that did not answer
   std::vector<int> stray_channels;   // units whose read failed on bytes nobody asked for
   std::string error;
+  // The raw shot was written but its text record was not: why. A SEG-2 copy
+  // of this shot cannot be made (a record under its name is an older one).
+  std::string record_fault;
 };
 
 class ShotCycle {

@@ -57,7 +57,7 @@ Status TextRecordWriter::Open(const std::string& path, const TextRecordInputs& i
   }
   auto file = std::make_unique<AtomicFile>(path);
   if (!file->is_open()) {
-    error_ = "cannot create " + path + ": " + file->error();
+    error_ = "cannot create " + file->error();  // the file's error names it
     return Status::failure(error_);
   }
   file_ = std::move(file);
@@ -69,7 +69,7 @@ void TextRecordWriter::Line(std::string_view text) {
   if (!file_ || !error_.empty()) return;
   if (!file_->write(text.data(), text.size()) ||
       !file_->write(kRecordLineEnd.data(), kRecordLineEnd.size()))
-    error_ = "cannot write " + path_ + ": " + file_->error();
+    error_ = "cannot write " + file_->error();
 }
 
 void TextRecordWriter::BeginChannel(int channel) { Line(ChannelLine(channel)); }
@@ -91,7 +91,7 @@ Status TextRecordWriter::Close() {
   if (!error_.empty()) {
     file_->discard();
   } else if (!file_->commit()) {
-    error_ = "cannot write " + path_ + ": " + file_->error();
+    error_ = "cannot write " + file_->error();
   }
   file_.reset();
   return error_.empty() ? Status::good() : Status::failure(error_);

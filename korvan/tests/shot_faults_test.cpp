@@ -229,14 +229,28 @@ TEST_F(Faults, TheTextRecordTakesItsNameOnlyWhenTheShotIsComplete) {
   EXPECT_FALSE(std::filesystem::exists(dati())) << "a stopped shot leaves no record to convert";
   for (const auto& e : std::filesystem::directory_iterator(d.path() + "/work/DATA"))
     EXPECT_EQ(e.path().filename().string().find(".dati.txt"), std::string::npos) << e.path();
-  // A record that cannot be written is reported.
-  std::filesystem::remove_all(d.path() + "/work/DATA");
-  keld::testing::WriteText(d.path() + "/work/DATA", "a file where the folder should be");
+  // A record that cannot be written is reported, naming the file once.
+  const std::string data = d.path() + "/work/DATA";
+  std::filesystem::remove_all(data);
+  keld::testing::WriteText(data, "a file where the folder should be");
   h.messages.clear();
   w->Command10->click();
-  ASSERT_EQ(h.messages.shown.size(), 1u);
-  EXPECT_EQ(h.messages.last().text.rfind("The text record cannot be written: ", 0), 0u)
-      << h.messages.last().text;
+  EXPECT_EQ(h.messages.texts(), std::vector<std::string>{"The text record cannot be written: cannot create " +
+                                                         dati() + ": Not a directory"});
+  // The folder comes back with an older shot's record: the raw shot is saved,
+  // and gets no SEG-2 copy made from that record.
+  std::filesystem::remove(data);
+  std::filesystem::create_directory(data);
+  keld::testing::WriteText(dati(), "an earlier shot's record");
+  h.messages.clear();
+  const size_t started = h.launcher.started.size();
+  ASSERT_TRUE(w->choix() && w->choix()->isVisible());
+  w->choix()->Command1->click();
+  EXPECT_EQ(h.messages.texts(),
+            std::vector<std::string>{data + "/FILE1000.SU has been recorded, but its SEG-2 copy " + data +
+                                     "/FILE1000.SG2 has not been made:\r\nthe text record of this shot was not "
+                                     "written (cannot create " + dati() + ": Not a directory)"});
+  EXPECT_EQ(h.launcher.started.size(), started) << "dropconv was started on the older record";
 }
 
 TEST_F(Faults, EnterInTheAfterShotDialogIsAlwaysSaveAs) {

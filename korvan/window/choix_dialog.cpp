@@ -111,6 +111,14 @@ void ChoixDialog::saved_as(const std::string& saved) {
   w_.Text5->setText(Q(saved));
 }
 
+Seg2Copy ChoixDialog::seg2_copy(const std::string& sg2, const WorkRun& run) {
+  // Only this shot's own text record makes its copy: when it could not be
+  // written, a record standing under its name is an older shot's.
+  if (const std::string& fault = w_.last_shot().record_fault; !fault.empty())
+    return {Seg2Copy::Outcome::Failed, "the text record of this shot was not written (" + fault + ")"};
+  return RunDropconv(w_.sv, w_.text_record_path(), sg2, run.stop_check());
+}
+
 void ChoixDialog::Command1_Click() {
   // Inside the main window's run until dropconv has ended: no shot rewrites
   // the text record it reads, and a close waits for it.
@@ -138,7 +146,7 @@ void ChoixDialog::Command1_Click() {
   w_.SSTab1->setCurrentIndex(3);
   // The SU record is saved whatever becomes of its SEG-2 copy. Save as says
   // nothing when both are whole; closing, there is nobody to tell.
-  const Seg2Copy copy = RunDropconv(w_.sv, w_.text_record_path(), G, run->stop_check());
+  const Seg2Copy copy = seg2_copy(G, *run);
   if (copy.outcome == Seg2Copy::Outcome::Stopped ||
       (copy.outcome == Seg2Copy::Outcome::Made && copy.words.empty()))
     return;
@@ -201,7 +209,7 @@ void ChoixDialog::Sauve_SEG2() {
   w_.setWindowTitle(Q("KORVAN ZUL Usb" + F));
   const std::string G = Seg2NameFor(F);
   st.Dernier_Record = F;
-  const Seg2Copy copy = RunDropconv(w_.sv, w_.text_record_path(), G, run->stop_check());
+  const Seg2Copy copy = seg2_copy(G, *run);
   if (copy.outcome == Seg2Copy::Outcome::Stopped) return;  // closing: nobody to tell
   const Seg2Box box = Seg2CopyBox(F, G, copy);
   w_.sv.msg.ok(box.text, box.icon, kTitle);

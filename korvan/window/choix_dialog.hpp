@@ -8,7 +8,13 @@
 
 #include <string>
 
+#include "korvan/launch/launch.hpp"
+
 class QPushButton;
+
+namespace keld {
+class WorkRun;
+}
 
 namespace keld::korvan {
 
@@ -40,6 +46,9 @@ class ChoixDialog : public QDialog {
   // it was the shot, and the current file are now `saved`.
   void saved_as(const std::string& saved);
   void Sauve_SEG2();
+  // The SEG-2 copy `sg2` of the raw shot just saved, made by dropconv inside
+  // `run` from the shot's text record, or why none can be made.
+  Seg2Copy seg2_copy(const std::string& sg2, const WorkRun& run);
   Korvan& w_;
 };
 
