@@ -68,6 +68,10 @@ Result<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
   return data;
 }
 
+std::string OutputLeft(const std::string& name) {
+  return name + (Existe_file(name) ? " kept as it was" : " not written");
+}
+
 std::string CannotWrite(const std::string& name, const std::string& error) {
   const std::string lead = name + ": ";
   return "Cannot write " + lead + (error.rfind(lead, 0) == 0 ? error.substr(lead.size()) : error);

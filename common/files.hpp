@@ -38,6 +38,11 @@ bool SameFile(const std::string& a, const std::string& b);
 // begins with the name already.
 std::string CannotWrite(const std::string& name, const std::string& error);
 
+// What a failed or stopped run left of its output `name`: "<name> kept as it
+// was" when an old file stands there (a run replaces it only once whole),
+// else "<name> not written".
+std::string OutputLeft(const std::string& name);
+
 // Writes a file beside its target and renames it over the target only when
 // complete (and on the disc): a failure leaves the old file as it was and no
 // partial file behind. A target that is a symbolic link keeps being one: the

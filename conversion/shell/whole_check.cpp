@@ -45,7 +45,7 @@ Result<bool> PlaceOutput(const std::string& part, const std::string& output, boo
 }
 
 std::string StoppedText(const std::string& what, const std::string& output) {
-  return what + " stopped: " + output + (Existe_file(output) ? " kept as it was" : " not written");
+  return what + " stopped: " + OutputLeft(output);
 }
 
 std::string UserNames(std::string text, const std::vector<StandsFor>& names) {

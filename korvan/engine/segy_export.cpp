@@ -113,11 +113,13 @@ std::array<uint8_t, 240> SegyTraceHeader(const SuTraceHeader& own, const SuTrace
 namespace {
 
 // What the file being written holds on disk so far, all buffered bytes
-// flushed; -1 when that cannot be known.
-int64_t WrittenLength(AtomicFile& f) {
+// flushed; or why that cannot be known (the flush of the last bytes is where
+// a full disc or a file-size limit shows).
+Result<int64_t> WrittenLength(AtomicFile& f) {
   std::FILE* fp = f.handle();
   struct stat st {};
-  if (!fp || std::fflush(fp) != 0 || ::fstat(::fileno(fp), &st) != 0) return -1;
+  if (!fp) return Result<int64_t>::failure(f.error());
+  if (std::fflush(fp) != 0 || ::fstat(::fileno(fp), &st) != 0) return Result<int64_t>::failure(std::strerror(errno));
   return static_cast<int64_t>(st.st_size);
 }
 
@@ -129,7 +131,7 @@ Result<SegyExport> ConvertSuToSegy(const std::string& su_path, const std::string
   if (out_path.empty()) return R::failure("File name missing");
   if (SameFile(su_path, out_path)) return R::failure("Same Input / Output");
   auto L = SegySourceLayout(su_path);
-  if (!L) return R::failure(L.error() + "; " + out_path + " not written");
+  if (!L) return R::failure(L.error() + "; " + OutputLeft(out_path));
   const int ns = L->ns;
   const size_t trace_bytes = static_cast<size_t>(L->trace_bytes);
 
@@ -150,7 +152,7 @@ Result<SegyExport> ConvertSuToSegy(const std::string& su_path, const std::string
   AtomicFile out(out_path);
   if (!out.is_open()) {
     std::fclose(in);
-    return R::failure(out.error() + "; " + out_path + " not written");
+    return R::failure(out.error() + "; " + OutputLeft(out_path));
   }
   out.useLargeBuffer();
   bool good = out.write(reel);
@@ -158,16 +160,16 @@ Result<SegyExport> ConvertSuToSegy(const std::string& su_path, const std::string
   for (int64_t i = 0; good && i < L->traces; ++i) {
     if (go_on && !go_on()) {
       std::fclose(in);
-      return R::failure("stopped; " + out_path + " not written");
+      return R::failure("stopped; " + OutputLeft(out_path));
     }
     if (i > 0 && std::fread(raw.data(), 1, trace_bytes, in) != trace_bytes) {
       std::fclose(in);
-      return R::failure(su_path + ": read failed at trace " + std::to_string(i + 1) + "; " + out_path +
-                        " not written");
+      return R::failure(su_path + ": read failed at trace " + std::to_string(i + 1) + "; " +
+                        OutputLeft(out_path));
     }
     if (std::string fault = SuLengthFault(raw.data(), i + 1, ns, SuSource::File); !fault.empty()) {
       std::fclose(in);
-      return R::failure(su_path + ": " + fault + "; " + out_path + " not written");
+      return R::failure(su_path + ": " + fault + "; " + OutputLeft(out_path));
     }
     const auto h = SegyTraceHeader(DecodeSuHeader(raw.data()), first);
     std::copy(h.begin(), h.end(), trace.begin());
@@ -182,18 +184,23 @@ Result<SegyExport> ConvertSuToSegy(const std::string& su_path, const std::string
     good = out.write(trace);
   }
   std::fclose(in);
-  if (!good) return R::failure(out.error() + "; " + out_path + " not written");
+  if (!good) return R::failure(CannotWrite(out_path, out.error()) + "; " + OutputLeft(out_path));
   // The length is checked on the file written beside the output, before it
   // replaces the old one: a wrong file never takes the output's name.
   SegyExport r;
   r.ns = ns;
   r.traces = L->traces;
-  r.bytes = WrittenLength(out);
+  const auto written = WrittenLength(out);
+  if (!written) {
+    out.discard();
+    return R::failure(CannotWrite(out_path, written.error()) + "; " + OutputLeft(out_path));
+  }
+  r.bytes = *written;
   if (r.bytes != kSegyReelBytes + L->traces * L->trace_bytes) {
     out.discard();
-    return R::failure(out_path + ": written file has an unexpected length; " + out_path + " not written");
+    return R::failure(out_path + ": written file has an unexpected length; " + OutputLeft(out_path));
   }
-  if (!out.commit()) return R::failure(out.error() + "; " + out_path + " not written");
+  if (!out.commit()) return R::failure(CannotWrite(out_path, out.error()) + "; " + OutputLeft(out_path));
   return r;
 }
 

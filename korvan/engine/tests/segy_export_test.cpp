@@ -5,10 +5,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/resource.h>
+
 #include "common/bytes.hpp"
 #include "common/su_file.hpp"
 #include "common/testing/testsupport.hpp"
 #include "korvan/engine/tests/segy_test_files.hpp"
+#include "platform/signals.hpp"
 
 namespace keld::korvan {
 namespace {
@@ -240,7 +243,7 @@ TEST_F(SegyExportTest, RefusesFilesThatAreNotSu) {
   // A third trace shorter than the first two: stopped there, the old output kept.
   for (const std::string& f : keld::testing::WriteLengthChangeFiles(dir.path())) {
     auto rl = ConvertSuToSegy(f, dir / "ns0.sgy", "", "");
-    EXPECT_EQ(rl.error(), f + ": " + keld::testing::kThirdTraceInFile + "; " + dir / "ns0.sgy" + " not written");
+    EXPECT_EQ(rl.error(), f + ": " + keld::testing::kThirdTraceInFile + "; " + dir / "ns0.sgy" + " kept as it was");
     EXPECT_EQ(keld::testing::ReadText(dir / "ns0.sgy"), "old file");
   }
 }
@@ -257,6 +260,23 @@ TEST_F(SegyExportTest, AFailedWriteLeavesNoFileAndSaysSo) {
   // Nothing half-written beside the target either.
   for (auto& e : std::filesystem::directory_iterator(dir.path()))
     EXPECT_EQ(e.path().filename().string().find(".out.sgy"), std::string::npos) << e.path();
+  // A file-size limit below the 211728 bytes of the file (a full card says
+  // the same): the reason, and what became of an old file.
+  IgnoreFileSizeSignal();  // as korvan's start-up does
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  for (const bool had_one : {false, true}) {
+    const std::string out = dir / "limited.sgy";
+    if (had_one) keld::testing::WriteText(out, "old");
+    struct rlimit small = old;
+    small.rlim_cur = 100000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    auto l = ConvertSuToSegy(su, out, "", "");
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(l.error(), "Cannot write " + out + ": File too large; " + out +
+                             (had_one ? " kept as it was" : " not written"));
+    EXPECT_EQ(std::filesystem::exists(out), had_one);
+  }
 }
 
 TEST_F(SegyExportTest, AWrongLengthIsFoundBeforeTheOldOutputIsReplaced) {
