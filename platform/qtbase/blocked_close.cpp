@@ -103,7 +103,7 @@ class BlockedCloses : public QObject, public QAbstractNativeEventFilter {
   bool waits_over(const QWidget* owner) {
     tidy();
     for (const Waiting& c : waiting_)
-      if (Related(c.window, owner) || Related(c.window, c.under)) return true;
+      if (Related(c.window, owner) || Related(c.under, owner)) return true;
     return false;
   }
 

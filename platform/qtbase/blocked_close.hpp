@@ -36,8 +36,9 @@ namespace keld {
 void KeepBlockedCloses();
 
 // True while a close of `owner`'s window, of a window that owns it or of a
-// window it owns waits: one taken up under a box (for the box to go) or one
-// that a running WorkGuard refused (for its run to unwind). A box, prompt or
+// window it owns waits: one taken up under a box (for the box to go; a box
+// owned where that box was counts too, as the same handler's) or one that a
+// running WorkGuard refused (for its run to unwind). A box, prompt or
 // dialog owned by `owner` is then not shown: nothing more is asked of a user
 // who has closed the window.
 bool CloseWaitsOver(const QWidget* owner);

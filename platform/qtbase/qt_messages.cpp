@@ -65,10 +65,10 @@ QWidget* BoxParent(QWidget* fallback) {
   return active && active->isVisible() ? active : fallback;
 }
 
-std::optional<QWidget*> OwnerOfNextBox(QWidget* fallback, const std::string& what) {
+std::optional<QWidget*> OwnerOfNextBox(QWidget* fallback, const std::string& what, bool failure) {
   KeepBlockedCloses();  // a close under this box is kept, whatever the program
   QWidget* owner = BoxParent(fallback);
-  if (!CloseWaitsOver(owner)) return owner;
+  if (failure || !CloseWaitsOver(owner)) return owner;
   // Closed by the user meanwhile: the handler's chain ends here, as if this
   // box had been cancelled; what it would have said still goes somewhere.
   std::fprintf(stderr, "%s (not asked: the window is closing)\n", what.c_str());
@@ -84,7 +84,8 @@ bool QtMessageBoxes::HasDisplay() {
 MsgAnswer QtMessageBoxes::show(const std::string& text, MsgIcon icon, MsgButtons buttons,
                                const std::string& title) {
   if (!HasDisplay()) return fallback_.show(text, icon, buttons, title);
-  const auto owner = OwnerOfNextBox(parent_, title + ": " + text);
+  const auto owner =
+      OwnerOfNextBox(parent_, title + ": " + text, buttons == MsgButtons::Ok && icon == MsgIcon::Critical);
   if (!owner) return AnswerOf(QDialog::Rejected, buttons);
   // On the heap, watched: should its owner go while it is up, the box goes
   // with it and is not deleted twice.

@@ -22,8 +22,10 @@ QWidget* BoxParent(QWidget* fallback);
 // The owner of the box, prompt or dialog the program is about to show, as
 // BoxParent(); none when a close of that window waits (blocked_close.hpp): the
 // box is then answered as cancelled without being shown, and `what` names it
-// on standard error.
-std::optional<QWidget*> OwnerOfNextBox(QWidget* fallback, const std::string& what);
+// on standard error. A box that only reports a failure (`failure`: an OK
+// button and the critical icon) asks nothing and is shown all the same: what
+// it says (an old file that could not be put back, say) is not lost.
+std::optional<QWidget*> OwnerOfNextBox(QWidget* fallback, const std::string& what, bool failure = false);
 
 class QtMessageBoxes : public MessageBoxes {
  public:

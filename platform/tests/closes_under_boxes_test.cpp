@@ -61,7 +61,9 @@ struct Answerer {
       auto* prompt = qobject_cast<QInputDialog*>(m);
       seen.push_back((box ? box->text() : prompt ? prompt->labelText() : m->windowTitle()).toStdString());
       const bool first = seen.size() == 1;
-      if (first) EXPECT_TRUE(keld::testing::SendWindowManagerClose(target()));
+      if (first) {
+        EXPECT_TRUE(keld::testing::SendWindowManagerClose(target()));
+      }
       if (box && first) {
         (box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok) : box->button(QMessageBox::Yes))->click();
       } else if (prompt && first) {

@@ -74,18 +74,20 @@ TEST(BlockedClose, TheCloseBoxUnderAMessageBoxClosesTheWindowOnceTheBoxIsGone) {
 // second: a dialog of its own (a print or font dialog), or a question of the
 // box layer. The window is there for as long as the handler runs, whatever
 // the second box, and goes once the handler has returned; a question of the
-// box layer is not asked any more (answered No).
+// box layer is not asked any more (answered No), a box reporting a failure
+// still is.
 TEST(BlockedClose, ACloseUnderTheFirstBoxWaitsUntilTheHandlerHasReturned) {
   struct Row {
     const char* name;
     bool delete_on_close, in_run;
-    int second;  // 0: none, 1: a dialog of its own, 2: a question of the box layer
+    int second;  // 0: none, 1: a dialog of its own, 2: a question of the box layer, 3: its failure box
   };
   const Row rows[] = {{"one box", false, false, 0},
                       {"two boxes in one handler", false, false, 1},
                       {"a window deleted on close that owns its boxes", true, false, 1},
                       {"a run", false, true, 1},
-                      {"a second question of the box layer", true, false, 2}};
+                      {"a second question of the box layer", true, false, 2},
+                      {"a failure reported by the box layer", true, false, 3}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     QPointer<QWidget> w = new QWidget;
@@ -99,7 +101,9 @@ TEST(BlockedClose, ACloseUnderTheFirstBoxWaitsUntilTheHandlerHasReturned) {
     QObject::connect(&answer, &QTimer::timeout, [&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box || !box->isVisible()) return;
-      if (window_there.empty()) EXPECT_TRUE(keld::testing::SendWindowManagerClose(w));
+      if (window_there.empty()) {
+        EXPECT_TRUE(keld::testing::SendWindowManagerClose(w));
+      }
       window_there.push_back(w && w->isVisible());
       box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->button(QMessageBox::Yes)->click();
     });
@@ -113,10 +117,12 @@ TEST(BlockedClose, ACloseUnderTheFirstBoxWaitsUntilTheHandlerHasReturned) {
         delete own.data();
       } else if (r.second == 2) {
         EXPECT_FALSE(msg.yes("Replace all ?", MsgIcon::Question, "Editor"));
+      } else if (r.second == 3) {
+        msg.ok("The earlier file could not be put back", MsgIcon::Critical, "Editor");
       }
       EXPECT_TRUE(w && w->isVisible());  // the handler still has its window
     }
-    EXPECT_EQ(window_there, std::vector<bool>(r.second == 1 ? 2 : 1, true));
+    EXPECT_EQ(window_there, std::vector<bool>(r.second == 1 || r.second == 3 ? 2 : 1, true));
     EXPECT_TRUE(Pumped([&] { return !w || !w->isVisible(); }));
     EXPECT_TRUE(!r.delete_on_close || Pumped([&] { return w.isNull(); }));
     delete w.data();
