@@ -71,6 +71,18 @@ std::vector<std::string> Split(std::string_view s, char sep) {
   }
 }
 
+std::string ErrorLines(std::string_view text, size_t most) {
+  std::vector<std::string> kept;
+  for (std::string line : Split(text, '\n')) {
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+    if (!line.empty()) kept.push_back(std::move(line));
+  }
+  std::string words;
+  for (size_t i = kept.size() > most ? kept.size() - most : 0; i < kept.size(); ++i)
+    words += (words.empty() ? "" : "\r\n") + kept[i];
+  return words;
+}
+
 std::string Utf8ToLatin1(std::string_view u) {
   std::string out;
   for (size_t i = 0; i < u.size();) {

@@ -28,6 +28,11 @@ std::string Trim(std::string_view s);                  // blanks and tabs, both 
 // Splits at every occurrence of `sep` (empty pieces kept).
 std::vector<std::string> Split(std::string_view s, char sep);
 
+// What a program wrote on its error output, for a box: its last `most`
+// lines that hold something, trailing blanks and line ends cut, joined by
+// CR LF (a tool's reason comes last, after its warnings).
+std::string ErrorLines(std::string_view text, size_t most = SIZE_MAX);
+
 // The text as it stands in a Windows-1252 file, from our UTF-8 text (characters
 // outside Latin-1 become '?'), and back.
 std::string Utf8ToLatin1(std::string_view utf8);

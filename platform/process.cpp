@@ -54,7 +54,9 @@ void DrainInto(int fd, std::string& kept) {
     const ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
-    if (kept.size() < 4096) kept.append(buf, std::min(static_cast<size_t>(n), 4096 - kept.size()));
+    // The last 4 KiB: a program's reason comes after its warnings.
+    kept.append(buf, static_cast<size_t>(n));
+    if (kept.size() > 4096) kept.erase(0, kept.size() - 4096);
   }
 }
 

@@ -21,7 +21,7 @@ struct StartRequest {
   std::string workdir;  // empty: the caller's
   // Set for the program on top of this program's environment ("NAME=value").
   std::vector<std::string> environment = {};
-  // run_and_wait only: the program's standard error is kept here (its first
+  // run_and_wait only: the program's standard error is kept here (its last
   // 4 KiB) in place of going to ours, so that the caller can tell its reason.
   std::string* error_output = nullptr;
 };

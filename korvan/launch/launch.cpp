@@ -123,13 +123,7 @@ Seg2Copy RunDropconv(KorvanServices& sv, const std::string& record, const std::s
 }
 
 std::string DropconvWords(int status, const std::string& errors) {
-  std::string words;
-  for (std::string line : Split(errors, '\n')) {
-    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
-    if (line.empty()) continue;
-    if (!words.empty()) words += "\r\n";
-    words += line;
-  }
+  const std::string words = ErrorLines(errors);
   std::string ours;
   if (status >= 128) {
     const char* name = strsignal(status - 128);

@@ -124,6 +124,17 @@ TEST_F(FilterRun, AFailingBatchIsReportedAsAFailure) {
   Toolbar(w, "filter");
   ExpectFailure();
   EXPECT_NE(h.messages.last().text.find("status 1"), std::string::npos) << h.messages.last().text;
+  // Our sufilter on a card that takes 8 KiB more (a file-size limit): the
+  // box ends with its reason, the last of the lines the tools wrote.
+  const std::string real = fs::absolute(keld::testing::BinDir() + "/sufilter").string();
+  ShellScript(prog + "/sufilter", "for i in 1 2 3 4; do echo \"warning $i\" >&2; done; ulimit -f 8; exec '" +
+                                      real + "' \"$@\"");
+  h.messages.clear();
+  Toolbar(w, "filter");
+  ExpectFailure();
+  EXPECT_TRUE(h.messages.last().text.ends_with(
+      "ended with status 1:\r\nwarning 2\r\nwarning 3\r\nwarning 4\r\nsufilter: cannot write trace 1 to standard output (File too large)"))
+      << h.messages.last().text;
 }
 
 TEST_F(FilterRun, TheLastGoodOutputOutlivesABatchThatFailsOrWritesPartOfItsOutput) {

@@ -101,15 +101,25 @@ void Korvan::Filtrage_SU() {
   Ecran->Cls();
   setCursor(Qt::WaitCursor);
   Ecran->setCursor(Qt::WaitCursor);
-  const std::optional<int> status = sv.proc.run_and_wait(
-      {"/bin/sh", {bat}, WindowStyle::Minimized, sv.work_folder}, sv.pump, run->stop_check());
+  // What the tools say on their error output is kept for the box: a full
+  // disc or a bad trace is told there, not only on a terminal.
+  std::string errors;
+  StartRequest batch{"/bin/sh", {bat}, WindowStyle::Minimized, sv.work_folder};
+  batch.error_output = &errors;
+  const std::optional<int> status = sv.proc.run_and_wait(batch, sv.pump, run->stop_check());
   unsetCursor();
   Ecran->setCursor(Qt::CrossCursor);
   if (run->stopped()) return;  // closed or Quit meanwhile: the batch was ended
 
   if (!status) return failed("/bin/sh could not run " + bat);
-  if (*status != 0) return failed("the batch " + bat + " ended with status " + std::to_string(*status));
-  if (Status whole = CheckFilteredWhole(in.in, *part, in.out); !whole) return failed(whole.error);
+  const std::string said = ErrorLines(errors, 4);
+  if (*status != 0)
+    return failed("the batch " + bat + " ended with status " + std::to_string(*status) +
+                  (said.empty() ? "" : ":\r\n" + said));
+  // In a pipe only the last tool's status counts: the first one's reason may
+  // stand in the errors of a batch that ended with 0.
+  if (Status whole = CheckFilteredWhole(in.in, *part, in.out); !whole)
+    return failed(whole.error + (said.empty() ? "" : ":\r\n" + said));
   if (Status m = MoveFileOver(*part, in.out); !m) return failed(m.error);
 
   sv.msg.ok(FiltreDoneMessage(in.in, c), MsgIcon::Information, kTitle);

@@ -219,7 +219,9 @@ TEST(VelscanWindow, ACancelledScanLeavesNothingToPickOn) {
     SCOPED_TRACE(f);
     h.dialogs.files.push_back(f);
     h.window.Command1->click();
-    if (f != d / "bad.su") EXPECT_EQ(h.messages.last().text, f + ": " + keld::testing::kThirdTraceInFile);
+    if (f != d / "bad.su") {
+      EXPECT_EQ(h.messages.last().text, f + ": " + keld::testing::kThirdTraceInFile);
+    }
     EXPECT_EQ(h.state.Tableau_Film.count(), 0);
     EXPECT_TRUE(h.state.Picks.empty());
     EXPECT_EQ(h.window.pick_window()->Grid->TextMatrix(1, 1), "0");
