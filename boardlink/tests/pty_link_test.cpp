@@ -161,7 +161,8 @@ TEST(PtyLink, ALinkErrorOnOneUnitLeavesTheNextReadable) {
   const sim::ShotSpec s = r.shoot(1024);
   r.expect_read(s, 1, 1024, 16);
   EXPECT_EQ(r.link.Leggi_Unita(1024, 2), 0);
-  EXPECT_NE(r.link.error().find("link error"), std::string::npos) << r.link.error();
+  EXPECT_EQ(r.link.error(), "unit 2 answered with bytes that are not a block (the receive buffer overflowed)");
+  EXPECT_TRUE(r.link.read_flooded);
   EXPECT_EQ(r.link.Errore_Linea, 0);
   r.expect_read(s, 3, 1024, 16);
 }
