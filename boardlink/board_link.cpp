@@ -238,6 +238,7 @@ int BoardLink::Leggi_Unita(int32_t samples, int unit, int unused) {
   // First: a read refused below is no STOP, whatever ended the read before.
   read_stopped = false;
   read_link_lost = false;
+  read_flooded = false;
   if (unit < 0 || unit > 255) {
     error_ = "unit number " + std::to_string(unit) + " is outside 0 to 255";
     return 0;
@@ -301,9 +302,7 @@ int BoardLink::Leggi_Unita(int32_t samples, int unit, int unused) {
   // An error event up to the end of that check came while this unit's bytes
   // were on the line: they cannot be trusted either.
   if (Errore_Linea == -1) {
-    read_link_lost = line_lost_;
-    error_ = "link error while reading unit " + std::to_string(unit) + ", after its last block came";
-    if (line_lost_) error_ += ": " + line_error_;
+    fail_on_line_error(unit, ", after its last block came");
     Errore_Linea = 0;
     return 0;
   }
@@ -345,9 +344,7 @@ bool BoardLink::wait_block(const Packet& request, int unit, int block) {
     // An error event during the transfer fails the unit even when a block
     // was taken in the same pass: its bytes cannot be trusted.
     if (Errore_Linea == -1) {
-      read_link_lost = line_lost_;
-      error_ = "link error while reading unit " + std::to_string(unit);
-      if (line_lost_) error_ += ": " + line_error_;
+      fail_on_line_error(unit, "");
       return false;
     }
     if (Nb_Ricevuti >= kBlockBytes) return true;
@@ -367,6 +364,19 @@ bool BoardLink::wait_block(const Packet& request, int unit, int block) {
       return false;
     }
   }
+}
+
+void BoardLink::fail_on_line_error(int unit, const std::string& when) {
+  read_link_lost = line_lost_;
+  read_flooded = line_flooded_;
+  // More bytes than the port could take in come only from a unit that sent
+  // them: it answered, and what it sent is no block.
+  if (line_flooded_) {
+    error_ = "unit " + std::to_string(unit) + " answered with bytes that are not a block (" + line_error_ + ")";
+    return;
+  }
+  error_ = "link error while reading unit " + std::to_string(unit) + when;
+  if (line_lost_) error_ += ": " + line_error_;
 }
 
 void BoardLink::drop_owed_before_first_block() {
@@ -496,12 +506,14 @@ void BoardLink::on_comm_event(int code) {
       Errore_Linea = -1;
       line_error_ = LineErrorText(code, port_.error());
       line_lost_ = code == kErDevice;
+      line_flooded_ = code == kErRxOver || code == kErOverrun;
       break;
     case kErBreak:
       if (config_.break_is_link_error) {
         Errore_Linea = -1;
         line_error_ = LineErrorText(code, port_.error());
         line_lost_ = false;
+        line_flooded_ = false;
       }
       break;
     default:

@@ -150,6 +150,10 @@ class BoardLink {
   // be written, or the port said the device is gone): no unit of this arm
   // can answer any more, and the failure is no unit's own.
   bool read_link_lost = false;
+  // The last read failed because more bytes came than the port could take
+  // in (its receive buffer overflowed, or it was overrun): the unit answered,
+  // with bytes that are not a block. error() says so.
+  bool read_flooded = false;
   void Seleziona_Unita();
   // Discards input waiting on the port and whatever is still arriving, until
   // the line has been quiet for drain_quiet_ms (at most drain_max_ms).
@@ -194,6 +198,9 @@ class BoardLink {
   // Drains the input after a failed read; a block still awaited adds what
   // did not come of it to the bytes owed.
   void fail_unit();
+  // Sets error(), read_link_lost and read_flooded for a read of `unit` that
+  // an error event of the line failed; `when` follows the unit in the text.
+  void fail_on_line_error(int unit, const std::string& when);
   void store_block(int32_t first);
   void demean(int32_t samples);
   // The first sample (from 1) that jumps from its neighbour by more than
@@ -211,6 +218,7 @@ class BoardLink {
   std::string error_;
   std::string line_error_;  // what the last error event of the line meant
   bool line_lost_ = false;  // that event said the device is gone
+  bool line_flooded_ = false;  // that event said more bytes came than the port could take in
   OpenError open_error_ = OpenError::None;
   bool awaiting_block_ = false;
   double first_block_extra_ms_ = 0;  // recording time of the last arm, until its first block

@@ -53,10 +53,11 @@ void QtSerialPort::on_error(QSerialPort::SerialPortError e) {
     // The device has gone (the adapter pulled out, the line hung up): reads
     // fail on it, and nothing written can reach the units until the port is
     // opened again. A line that hung up reads as its end, and Qt then words
-    // a stale errno: that text is left out.
+    // whatever errno was left from an earlier call ("Resource temporarily
+    // unavailable"), which tells the operator nothing true: say what happened.
     if (e == QSerialPort::ResourceError) {
       gone_ = true;
-      error_ = "the device " + device_ + " has gone (" + error_ + ")";
+      error_ = "the device " + device_ + " has gone: it was unplugged or switched off";
     } else if (e == QSerialPort::ReadError) {
       gone_ = true;
       error_ = "the device " + device_ + " has gone: it can no longer be read";

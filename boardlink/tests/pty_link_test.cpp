@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include <QTimer>
@@ -160,7 +161,8 @@ TEST(PtyLink, ALinkErrorOnOneUnitLeavesTheNextReadable) {
   const sim::ShotSpec s = r.shoot(1024);
   r.expect_read(s, 1, 1024, 16);
   EXPECT_EQ(r.link.Leggi_Unita(1024, 2), 0);
-  EXPECT_NE(r.link.error().find("link error"), std::string::npos) << r.link.error();
+  EXPECT_EQ(r.link.error(), "unit 2 answered with bytes that are not a block (the receive buffer overflowed)");
+  EXPECT_TRUE(r.link.read_flooded);
   EXPECT_EQ(r.link.Errore_Linea, 0);
   r.expect_read(s, 3, 1024, 16);
 }
@@ -294,14 +296,19 @@ TEST(PtyLink, TheLineGoingAwayIsALinkError) {
 }
 
 // The line going away while the units wait for the trigger ends the wait
-// with what happened, and what is written to the gone device fails.
+// with what happened, and what is written to the gone device fails. Qt
+// words a hung-up line by whatever errno an earlier call left, and EAGAIN
+// makes that a resource error: the reason must not quote it.
 TEST(PtyLink, TheLineGoingAwayEndsTheTriggerWaitAndWritesFail) {
   PtyRig r({"--trigger-on-signal"});
   OPEN_OR_FAIL(r);
   r.arm(256);
   EXPECT_EQ(r.link.Attendi_Risposta(), 0x06);
   r.pump.when = r.pump.passes + 100;
-  r.pump.action = [&] { r.sim.stop(); };
+  r.pump.action = [&] {
+    r.sim.stop();
+    errno = EAGAIN;
+  };
   QTimer give_up;  // an operator who stopped waiting
   QObject::connect(&give_up, &QTimer::timeout, [&] { r.stop = 1; });
   give_up.start(15000);
@@ -309,6 +316,7 @@ TEST(PtyLink, TheLineGoingAwayEndsTheTriggerWaitAndWritesFail) {
   EXPECT_EQ(r.stop, 0);
   EXPECT_EQ(r.link.error().rfind("the link was lost while waiting for the trigger: the device ", 0), 0u)
       << r.link.error();
+  EXPECT_TRUE(r.link.error().ends_with(" has gone: it was unplugged or switched off")) << r.link.error();
   EXPECT_FALSE(r.link.Invia_Setup(256, 8000, 0, 1, 1, 0, 0, 0, 0));
   EXPECT_EQ(r.link.error().rfind("the arm could not be sent: ", 0), 0u) << r.link.error();
 }

@@ -121,8 +121,9 @@ ShotResult ShotCycle::run(const ShotParams& p) {
     bool frozen = c - 1 < static_cast<int>(p.frozen.size()) && p.frozen[c - 1];
     if (ok == 0) {
       // Each unit's box gives its own reason. Bytes nobody asked for that
-      // failed the read were never taken as samples, but the unit did answer.
-      const bool stray = link_.stray_bytes > 0;
+      // failed the read (after its blocks, or more than the port could take
+      // in) were never taken as samples, but the unit did answer.
+      const bool stray = link_.stray_bytes > 0 || link_.read_flooded;
       msg_.ok("ERROR ! " + box + (stray ? " module: " : " module is missing: ") + link_.error(),
               MsgIcon::Critical, kTitle);
       if (stray) result.stray_channels.push_back(c);

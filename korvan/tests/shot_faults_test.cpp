@@ -71,16 +71,17 @@ struct FaultCase {
   std::vector<int> reported;  // units named in an "ERROR ! " box
   int samples = 256;
   int box_ms = 0;  // how long the operator reads each box
+  std::string box = {};  // the text of each box, when given
 };
 
 }  // namespace
 
 // A unit answering past the 2 s block time-out (its block, or the rest of a
 // block that came short, coming while the next unit is read, or while the
-// operator still reads its box), a block more
-// than asked, a stray byte after the notice: the unit concerned is reported
-// with its own reason, and only that one (a byte before any request concerns
-// none), and every channel that is recorded holds exactly what its unit sent.
+// operator still reads its box), a block more than asked, a flood of bytes,
+// a stray byte after the notice: the unit concerned is reported with its own
+// reason, and only that one (a byte before any request concerns none), and
+// every channel that is recorded holds exactly what its unit sent.
 // A unit that answers only once it has recorded 2.1 s is read like any other.
 TEST_F(Faults, MisbehavingUnitsAreReportedAndNoChannelHoldsAnotherUnitsBytes) {
   const std::vector<FaultCase> cases = {
@@ -101,6 +102,10 @@ TEST_F(Faults, MisbehavingUnitsAreReportedAndNoChannelHoldsAnotherUnitsBytes) {
       {"one block more than asked",
        [](sim::SimConfig& c, Korvan&) { c.faults.push_back({BlockFault::Kind::Extra, 2, 3}); },
        {2}},
+      {.what = "unit 2 flooding the line past the input buffer",
+       .set = [](sim::SimConfig& c, Korvan&) { c.faults.push_back({BlockFault::Kind::Flood, 2, 1, -1, 25000}); },
+       .reported = {2},
+       .box = "ERROR ! 2 module: unit 2 answered with bytes that are not a block (the receive buffer overflowed)"},
       {"a stray byte after the notice",
        [](sim::SimConfig& c, Korvan&) {
          c.stray_after_notice = 1;
@@ -132,6 +137,9 @@ TEST_F(Faults, MisbehavingUnitsAreReportedAndNoChannelHoldsAnotherUnitsBytes) {
       ASSERT_EQ(m.text.rfind("ERROR ! ", 0), 0u) << m.text;
       reported.push_back(std::stoi(m.text.substr(8)));
       EXPECT_NE(m.text.find("unit " + std::to_string(reported.back())), std::string::npos) << m.text;
+      if (!fc.box.empty()) {
+        EXPECT_EQ(m.text, fc.box);
+      }
     }
     EXPECT_EQ(reported, fc.reported);
     auto traces = ReadSuFile(tmp());

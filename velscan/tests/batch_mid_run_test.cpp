@@ -65,14 +65,6 @@ struct MidRun : ::testing::Test {
     h.messages.clear();
   }
   void TearDown() override { delete timers; }
-  // When the progress dialog is shown, as its Show event comes.
-  struct ShownAt : QObject {
-    std::optional<Clock::time_point> at;
-    bool eventFilter(QObject* o, QEvent* e) override {
-      if (e->type() == QEvent::Show && o->objectName() == "BatchProgress" && !at) at = Clock::now();
-      return false;
-    }
-  };
   PickWindow& p() { return *h.window.pick_window(); }
   void Script(const std::string& name, const std::string& body) {
     WriteText(tools + "/" + name, "#!/bin/sh\n" + body);
@@ -94,6 +86,11 @@ struct MidRun : ::testing::Test {
     When([this] { return Started(); }, act);
   }
   QProgressDialog* Progress() { return p().findChild<QProgressDialog*>("BatchProgress"); }
+  // The progress dialog's Cancel, once the user can see and click it.
+  QPushButton* Cancel() {
+    QPushButton* b = Progress() && Progress()->isVisible() ? Progress()->findChild<QPushButton*>() : nullptr;
+    return b && b->isVisible() && b->isEnabled() ? b : nullptr;
+  }
   // The stack program runs and the progress dialog shows, as the batch's own
   // pumping brings it up.
   void WhenProgressShown(std::function<void()> act) {
@@ -129,11 +126,14 @@ struct MidRun : ::testing::Test {
   std::string Saved() const { return " The batch has been saved as " + data + "/NMO_and_STACK.bat"; }
 };
 
+// The progress and its Cancel come within a second of the press (Qt's own
+// delay is 4 s); the stack stand-in runs 30 s, so a dialog that never comes
+// fails the test when the batch ends.
 TEST_F(MidRun, ASecondPressIsRefusedAndCancelKeepsTheOldStack) {
   const std::string line = p().RichTextBox1->toPlainText().toStdString();
-  ShownAt shown;
-  qApp->installEventFilter(&shown);
-  WhenProgressShown([&] {
+  std::optional<Clock::time_point> cancellable;
+  When([this] { return Cancel() != nullptr; }, [&] {
+    cancellable = Clock::now();
     EXPECT_FALSE(p().Command1->isEnabled());
     EXPECT_FALSE(p().Command2->isEnabled());
     const auto boxes = h.messages.texts();
@@ -141,15 +141,12 @@ TEST_F(MidRun, ASecondPressIsRefusedAndCancelKeepsTheOldStack) {
     p().RichTextBox1->setPlainText("echo another line");
     p().Command1_Click();
     EXPECT_EQ(h.messages.texts(), boxes);
-    ASSERT_TRUE(Progress()->findChild<QPushButton*>());
-    Progress()->findChild<QPushButton*>()->click();  // its Cancel
+    ASSERT_TRUE(Cancel());
+    Cancel()->click();
   });
   EXPECT_LT(Run(), std::chrono::seconds(10));
-  qApp->removeEventFilter(&shown);
-  // The progress, and its Cancel, came within a second of the press (Qt's
-  // own delay is 4 s).
-  ASSERT_TRUE(shown.at);
-  EXPECT_LT(*shown.at - pressed, std::chrono::seconds(1));
+  ASSERT_TRUE(cancellable) << "the progress dialog and its Cancel never showed";
+  EXPECT_LT(*cancellable - pressed, std::chrono::seconds(1));
   EXPECT_EQ(h.messages.texts(), (std::vector<std::string>{out + " already exist, replace it ? ", Saved(),
                                                           "The batch was cancelled: " + out + " was not made\n\r The earlier " + out +
                                                               " is kept as it was"}));
