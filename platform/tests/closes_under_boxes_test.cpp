@@ -102,6 +102,30 @@ TEST(ClosesUnderBoxes, NothingMoreIsAskedAndTheWindowGoes) {
     std::function<void(Answerer&, std::function<QWidget*()>&)> run;
   };
   TempDir d;
+  // conversion's start window, closed under the first box of the export
+  // its option `n` starts.
+  auto Export = [&](int n) {
+    return [&d, n](Answerer& a, std::function<QWidget*()>& target) {
+      keld::testing::ScopedEnv win("KELD_WINDIR", d / "win"), home("KELD_HOME", d / "work");
+      for (const char* f : {"win", "work", "prog"}) fs::create_directories(d / f);
+      conversion::ConversionState state;
+      QtMessageBoxes msg;
+      ProcessRecorder launcher;
+      QtEventPump pump;
+      QtDialogs dialogs;
+      conversion::ConversionServices services{msg, launcher, pump, dialogs, d / "prog", d / "work", [] {}};
+      QPointer<conversion::StartWindow> w = new conversion::StartWindow(state, services, conversion::ConversionWindows());
+      msg.set_parent(w);
+      dialogs.set_parent(w);
+      w->Form_Load();
+      w->show();
+      target = [w] { return w.data(); };
+      ASSERT_TRUE(Pumped([&] { return w->windowHandle()->isExposed(); }));
+      w->Option(n)->click();
+      EXPECT_TRUE(Pumped([&] { return !w->isVisible(); })) << a.seen.size();
+      delete w.data();
+    };
+  };
   // keysheet first: nothing before it has made a WorkGuard, so its boxes
   // alone must keep the close.
   const Row rows[] = {
@@ -133,27 +157,8 @@ TEST(ClosesUnderBoxes, NothingMoreIsAskedAndTheWindowGoes) {
          EXPECT_TRUE(Pumped([&] { return !g->isVisible(); })) << a.seen.size();
          EXPECT_TRUE(k->window->isVisible());
        }},
-      {"conversion", "under a handler's first prompt (one file per channel)",
-       [&](Answerer& a, std::function<QWidget*()>& target) {
-         keld::testing::ScopedEnv win("KELD_WINDIR", d / "win"), home("KELD_HOME", d / "work");
-         for (const char* f : {"win", "work", "prog"}) fs::create_directories(d / f);
-         conversion::ConversionState state;
-         QtMessageBoxes msg;
-         ProcessRecorder launcher;
-         QtEventPump pump;
-         QtDialogs dialogs;
-         conversion::ConversionServices services{msg, launcher, pump, dialogs, d / "prog", d / "work", [] {}};
-         QPointer<conversion::StartWindow> w = new conversion::StartWindow(state, services, conversion::ConversionWindows());
-         msg.set_parent(w);
-         dialogs.set_parent(w);
-         w->Form_Load();
-         w->show();
-         target = [w] { return w.data(); };
-         ASSERT_TRUE(Pumped([&] { return w->windowHandle()->isExposed(); }));
-         w->Option(8)->click();
-         EXPECT_TRUE(Pumped([&] { return !w->isVisible(); })) << a.seen.size();
-         delete w.data();
-       }},
+      {"conversion", "under a handler's first prompt (one file per channel)", Export(8)},
+      {"conversion", "under a handler's first prompt (one file with x channels)", Export(24)},
       {"velscan", "under a start-up box (the output exists)",
        [&](Answerer&, std::function<QWidget*()>& target) {
          const std::string input = d / "a.su";
