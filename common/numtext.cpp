@@ -149,6 +149,37 @@ NumberScan ScanNumber(std::string_view t, bool blanks_inside) {
 
 double Val(std::string_view text) { return ScanNumber(text).value; }
 
+NumberScan CollectNumber(std::string_view t, bool negative) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::string kept;  // digits and points, then the exponent
+  bool minus = false, digits = false;
+  size_t i = 0;
+  for (; i < t.size() && t[i] != '\r' && t[i] != '\n'; ++i) {
+    const char c = t[i];
+    if (digit(c) || c == '.') {
+      kept += c;
+      digits = digits || digit(c);
+    } else if (c == '-' && negative && kept.empty()) {
+      minus = true;
+    } else if ((c == 'E' || c == 'e') && digits && (digit(t[i - 1]) || t[i - 1] == '.')) {
+      // Only a sign and digits make an exponent: "12 ns", "1E" and "5e-x"
+      // keep to the skipping rule.
+      size_t j = i + 1;
+      if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
+      if (j >= t.size() || !digit(t[j])) continue;
+      while (j < t.size() && digit(t[j])) ++j;
+      kept += t.substr(i, j - i);
+      i = j;
+      break;
+    }
+  }
+  // ScanNumber bounds the exponent and holds a value beyond a double.
+  NumberScan s = ScanNumber(kept);
+  if (minus) s.value = -s.value;
+  s.used = i;
+  return s;
+}
+
 std::optional<float> CSng(double v) {
   if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max()))
     return std::nullopt;

@@ -24,6 +24,18 @@ struct NumberScan {
 };
 NumberScan ScanNumber(std::string_view text, bool blanks_inside = false);
 
+// The number of a line of a text header, read the forgiving way its readers
+// have always read it: up to the first CR or LF, the digits and decimal points
+// are collected in order and every other character is skipped ("1,5" is 15,
+// "12 ns" is 12), a minus sign before the first of them counting only when
+// `negative` ("-12.5" is 12.5 without it). An E or e right after a collected
+// digit or point, with an optional sign and at least one digit, is the
+// number's exponent and ends it ("2.000000E+03" is 2000, "1e3 ns" 1000; "1E"
+// stays 1). What was collected is then read as ScanNumber reads it: "1.2.3" is
+// 1.2, a value beyond a double is held at the largest (`beyond`), and `digits`
+// is false when the line holds no digit. `used` is where the reading stopped.
+NumberScan CollectNumber(std::string_view line, bool negative = false);
+
 // The value of the leading number of a text (ScanNumber's value). An empty or
 // non-numeric text gives 0 ("12 ch" gives 12, "-.5x" gives -0.5, "1e3" 1000).
 double Val(std::string_view text);

@@ -42,8 +42,17 @@ bool AppendFile(std::FILE* out, const std::string& path, const SuLayout& L, int6
   std::vector<uint8_t> buf(trace > 0 ? std::max<size_t>(1, kChunk / trace) * trace : kChunk);
   const int64_t start = written;
   int64_t number = 0;  // traces checked so far
+  // The reason of a failed read is taken at the read: the checks, the
+  // write and `stopped` that follow it may each change errno.
+  int read_errno = 0;
+  auto read_piece = [&] {
+    errno = 0;
+    const size_t got = std::fread(buf.data(), 1, buf.size(), in);
+    if (got < buf.size() && std::ferror(in) && read_errno == 0) read_errno = errno;
+    return got;
+  };
   size_t n;
-  while (why.empty() && (n = std::fread(buf.data(), 1, buf.size(), in)) > 0) {
+  while (why.empty() && (n = read_piece()) > 0) {
     if (stopped && stopped()) {
       write_error = kJoinStopped;
       std::fclose(in);
@@ -63,7 +72,7 @@ bool AppendFile(std::FILE* out, const std::string& path, const SuLayout& L, int6
   }
   refused = !why.empty();
   if (std::ferror(in)) {  // the file could not be read: no more is known of it
-    why = std::strerror(errno);
+    why = read_errno != 0 ? std::strerror(read_errno) : "read error";
     refused = false;
   }
   const bool read_ok = why.empty();

@@ -30,6 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Format(inside.value);
   (void)keld::CSng(inside.value);
   if (auto v = keld::CDbl(text)) Format(*v);
+  const keld::NumberScan collected = keld::CollectNumber(text, size % 2 == 1);
+  if (collected.used > size) __builtin_trap();
+  Format(collected.value);
   if (size >= sizeof(double)) {
     double raw;
     std::memcpy(&raw, data, sizeof raw);

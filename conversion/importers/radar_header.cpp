@@ -2,7 +2,8 @@
 
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
+
+#include "common/numtext.hpp"
 
 namespace keld::conversion {
 
@@ -16,18 +17,9 @@ std::optional<double> RadarKeyValue(std::string_view text, std::string_view key,
     if (same) at = i;
   }
   if (at == std::string_view::npos) return std::nullopt;
-  std::string digits;
-  bool minus = false;
-  const size_t end = std::min(text.size(), at + key.size() + 60);
-  for (size_t i = at + key.size(); i < end; ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') break;
-    if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') digits += c;
-    else if (c == '-' && negative && digits.empty()) minus = true;
-  }
-  if (digits.empty() || digits == ".") return std::nullopt;
-  const double v = std::strtod(digits.c_str(), nullptr);
-  return minus ? -v : v;
+  const NumberScan n = CollectNumber(text.substr(at + key.size(), 60), negative);
+  if (!n.digits) return std::nullopt;
+  return n.value;
 }
 
 RamacHeader ReadRadHeader(std::string_view text) {

@@ -9,10 +9,12 @@
 namespace keld::conversion {
 
 // The number after `key` (found whatever its case) up to the end of its line,
-// which may end in CR, LF, CR LF or the end of the text: its digits and points
-// in order, other characters skipped, a minus sign before the first digit kept
-// when `negative` (a position can be negative, a count cannot). nullopt when
-// the key is absent or nothing numeric follows it within 60 characters.
+// which may end in CR, LF, CR LF or the end of the text, read as CollectNumber
+// reads it (common/numtext.hpp): its digits and points in order, other
+// characters skipped, an exponent right after them taken ("2.000000E+03" is
+// 2000), a minus sign before the first digit kept when `negative` (a position
+// can be negative, a count cannot). nullopt when the key is absent or no digit
+// follows it within 60 characters.
 std::optional<double> RadarKeyValue(std::string_view text, std::string_view key, bool negative = false);
 
 // What the RAMAC window puts in its boxes from a .rad text. The sample

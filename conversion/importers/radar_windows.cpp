@@ -82,12 +82,13 @@ std::optional<RadarParams> ReadParams(MessageBoxes& msg, QLineEdit* interval, QL
   }
   auto zero = CInt(Val(S(t0)));
   auto count = CInt(Val(S(traces)));
-  // Each count is a 16-bit word of the conversion: the refusal names the box
-  // and the bound.
+  // Each count is a 16-bit word of the conversion, and there is no trace or
+  // sample count below 1: the refusal names the box and the bound.
+  auto counts = [](const std::optional<int16_t>& v) { return v && *v >= 1; };
   for (auto [fits, box, what, range] :
-       {std::tuple{n.has_value(), ns, "The samples per trace", "1 to 32767"},
+       {std::tuple{counts(n), ns, "The samples per trace", "1 to 32767"},
         {zero.has_value(), t0, "The time zero point", "-32768 to 32767"},
-        {count.has_value(), traces, "The number of traces", "1 to 32767"}})
+        {counts(count), traces, "The number of traces", "1 to 32767"}})
     if (!fits) {
       msg.ok(std::string("Verify your parameters...\r\n") + what + " " + Trim(S(box)) + " is outside " + range,
              MsgIcon::Critical, kTitle);

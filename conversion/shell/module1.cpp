@@ -22,20 +22,16 @@ bool Lit_Valeur(std::string& text, std::string& key, double& value, const std::f
     if (beep) beep();
     return false;
   }
-  std::string digits;
+  // The line must end (CR, LF or the end of the text) by the 60th character
+  // after the key's start.
   const size_t first = p + key.size();
-  const size_t last = p + 60;  // 0-based index of the last character scanned
-  for (size_t i = first; i <= last; ++i) {
-    if (i >= text.size() || text[i] == '\r' || text[i] == '\n') {
-      // Keep the first "." only: "1.2.3" reads as 1.2, as its leading part.
-      value = digits.empty() ? 0.0 : std::strtod(digits.c_str(), nullptr);
-      return true;
-    }
-    char c = text[i];
-    if (c == '.' || (c >= '0' && c <= '9')) digits += c;
+  const size_t end = std::min(text.find_first_of("\r\n", first), text.size());
+  if (end > p + 60) {
+    if (beep) beep();
+    return false;
   }
-  if (beep) beep();
-  return false;
+  value = CollectNumber(std::string_view(text).substr(first, end - first)).value;
+  return true;
 }
 
 int16_t Swap_Int(int16_t value) {

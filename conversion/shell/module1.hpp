@@ -14,11 +14,13 @@
 namespace keld::conversion {
 
 // Finds `key` in `text` (both turned to upper case in place) and reads the
-// number after it: over at most 60 characters, "." and the digits are
+// number after it up to a carriage return, a line feed or the end of the text,
+// as CollectNumber reads it (common/numtext.hpp): "." and the digits are
 // collected and everything else is skipped (so "-12.5" gives 12.5 and "1,5"
-// gives 15); the value ends at a carriage return, a line feed or the end of
-// the text. Returns false and calls `beep` when the key is absent or no end is
-// found within the 60 characters; `value` is then left as it was.
+// gives 15), an exponent right after them taken ("2.000000E+03" gives 2000),
+// 0 without digits. Returns false and calls `beep` when the key is absent or
+// the line does not end within 60 characters of the key's start; `value` is
+// then left as it was.
 bool Lit_Valeur(std::string& text, std::string& key, double& value,
                 const std::function<void()>& beep = {});
 

@@ -216,7 +216,9 @@ TEST_F(RadarWindows, RadarCountsBeyondTheirWordsNameTheBound) {
   w->Text5->setText(QString::fromStdString(d / "ramac.su"));
   for (auto [box, typed, said] : {std::tuple{w->Text2, "40000", "number of traces 40000 is outside 1 to 32767"},
                                   {w->Text8, "-4e4", "time zero point -4e4 is outside -32768 to 32767"},
-                                  {w->Text6, "1e5", "samples per trace 1e5 is outside 1 to 32767"}}) {
+                                  {w->Text6, "1e5", "samples per trace 1e5 is outside 1 to 32767"},
+                                  {w->Text6, "-5", "samples per trace -5 is outside 1 to 32767"},
+                                  {w->Text2, "0", "number of traces 0 is outside 1 to 32767"}}) {
     const QString kept = box->text();
     box->setText(typed);
     w->Command1->click();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "common/bytes.hpp"
 #include "common/testing/testsupport.hpp"
@@ -48,7 +49,11 @@ TEST(RadarHeader, KeysWhateverTheLineEnds) {
     EXPECT_DOUBLE_EQ(*hd.start, -10);
     EXPECT_DOUBLE_EQ(*hd.spacing, 0.05);
   }
-  EXPECT_EQ(*RadarKeyValue("A: -12.5\n", "a:"), 12.5);  // a count keeps no sign
+  struct Row { const char* text; bool negative; double want; };
+  for (const Row& r : {Row{"A: -12.5\n", false, 12.5},  // a count keeps no sign
+                       {"A:2.000000E+03\r\n", false, 2000}, {"A:1e3", false, 1000}, {"A:12 ns\n", false, 12},
+                       {"A: -3.0E-03\n", true, -0.003}, {"A:1E999\n", false, std::numeric_limits<double>::max()}})
+    EXPECT_EQ(*RadarKeyValue(r.text, "a:", r.negative), r.want) << r.text;
   EXPECT_FALSE(RadarKeyValue("SAMPLES:\nX:3", "SAMPLES:"));
   EXPECT_FALSE(RadarKeyValue("nothing", "SAMPLES:"));
   // A sample count of 0 gives no interval and no spacing: nothing divides by it.

@@ -24,6 +24,9 @@ TEST(LitValeur, ReadsTheNumberAfterTheKey) {
       {"X=1,5\r", "X=", 15},          // a comma is dropped
       {"RANGE: 7", "RANGE:", 7},      // the end of the text ends the value
       {"EMPTY:\r\n", "EMPTY:", 0},
+      {"TIMEWINDOW:2.000000E+03\r\n", "TIMEWINDOW:", 2000},  // an exponent right after the digits
+      {"N:1e3\n", "N:", 1000},
+      {"T: 12 ns\r\n", "T:", 12},   // letters that make no exponent are skipped
   };
   for (auto c : cases) {
     double v = -1;

@@ -51,11 +51,18 @@ int Sample(int c, int i) { return c * 100 + i - 50; }
 }  // namespace
 
 TEST(RecordImporters, AbemHeaderAndRecordsThroughTheRun) {
-  Buf rec;
-  std::string text;
-  for (int line = 1; line <= 113; ++line) text += (line == 7 ? "500 us" : line == 113 ? "3" : "x") + std::string("\r\n");
-  PutText(rec, 0, text);
-  rec.resize(2048);
+  // Lines 7 (the interval) and 113 (the channels) of the text header.
+  auto header = [](const std::string& line7, const std::string& line113) {
+    std::string text;
+    for (int line = 1; line <= 113; ++line) text += (line == 7 ? line7 : line == 113 ? line113 : "x") + "\r\n";
+    Buf b;
+    PutText(b, 0, text);
+    b.resize(2048);
+    return b;
+  };
+  const AbemHeader e = ReadAbemHeader(View(header("2.5E+02", "3e0")));
+  EXPECT_EQ(e.dt.value_or(0) * 10 + e.channels.value_or(0), 2503);  // exponents read whole
+  Buf rec = header("500 us", "3");
   for (int c = 1; c <= 3; ++c)
     for (int i = 0; i < 10; ++i) Put16(rec, 2048 + ((c - 1) * 10 + i) * 2, Sample(c, i));
   Put16(rec, 2048, 0x8000);
@@ -193,6 +200,9 @@ TEST(RecordImporters, BisonHeaderAndGainGroups) {
   EXPECT_EQ(h.channels(), "24");
   EXPECT_EQ(h.samples(), "2048");
   EXPECT_EQ(h.interval_us(), "250");
+  BisonHeader e = h;
+  e.fields[17] = "2.5E-01";
+  EXPECT_EQ(e.interval_us(), "250");  // an exponent read whole
   EXPECT_EQ(BisonBlockWords(2048), 2560);
 
   const std::vector<int16_t> words = {100, -7, 3, 0, -2, 100, -7, 3, 0, 5};
