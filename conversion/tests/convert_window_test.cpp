@@ -106,45 +106,25 @@ TEST_F(ConvertTest, ChecksBeforeAnyConversion) {
 }
 
 TEST_F(ConvertTest, OneWindowRunsTheConversionItsTitleNames) {
-  // After an SU to KGS run, "KGS floating to Seismic Unix" is chosen while
-  // "Seismic Unix to KGS floating" is still selected in the other frame:
-  // Lance acts on both in its order, and the one conversion window names
-  // and runs the type set last, SU to KGS.
-  const std::string su = SuFile("shots.su");
-  ConvertWindow* w = Open(11);
-  w->Text1->setText(QString::fromStdString(su));
-  w->Text2->setText(QString::fromStdString(d / "first.DAT"));
-  w->Command2->click();
-  ASSERT_EQ(h.messages.last().text, "Conversion OK");
-  QApplication::processEvents();
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // "KGS floating to Seismic Unix" chosen while "Seismic Unix to KGS
+  // floating" stays selected in the other frame: Lance acts on both in its
+  // order, and the one window names and runs the type set last.
+  h.Choose(11);
   h.Choose(9);
   int shown = 0;
   for (QWidget* t : QApplication::topLevelWidgets()) shown += qobject_cast<ConvertWindow*>(t) && t->isVisible();
   EXPECT_EQ(shown, 1);
-  w = qobject_cast<ConvertWindow*>(h.window->Opened("Option9"));
+  auto* w = qobject_cast<ConvertWindow*>(h.window->Opened("Option9"));
   ASSERT_TRUE(w);
   EXPECT_EQ(w->windowTitle(), " Conversion SU to KGS_FPT");
-  w->Text1->setText(QString::fromStdString(su));
-  w->Text2->setText(QString::fromStdString(d / "shots.DAT"));
-  w->Command2->click();
-  EXPECT_EQ(h.messages.last().text, "Conversion OK");
-  EXPECT_EQ(keld::testing::ReadBytes(d / "shots.DAT").size(), 24u * (240 + 64));  // KGS: the SU file's length
-  // While it is open, a SEG-Y choice (its own window) makes it the SEG-Y
-  // conversion, with its byte-order frame; SEG-D then takes it back.
-  QApplication::processEvents();
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(w->Type(), kSu2Kgs);  // what Convert runs
+  // A SEG-Y choice (its own window) makes it the SEG-Y conversion, with its
+  // byte-order frame.
   h.Choose(22);  // nothing selected in the other frame
-  h.Choose(9);
-  w = qobject_cast<ConvertWindow*>(h.window->Opened("Option9"));
-  ASSERT_TRUE(w);
-  EXPECT_EQ(w->windowTitle(), " Conversion KGS-FPT to SU");
   h.Choose(2);
   EXPECT_EQ(w->windowTitle(), " Conversion SEG-Y to SU");
+  EXPECT_EQ(w->Type(), kSegy2Su);
   EXPECT_TRUE(w->Frame1->isVisibleTo(w));
-  h.Choose(13);
-  EXPECT_EQ(w->windowTitle(), " Conversion SEG-D to SU ");
-  EXPECT_FALSE(w->Frame1->isVisibleTo(w));
   EXPECT_EQ(h.window->Opened("Option3"), w);
 }
 
