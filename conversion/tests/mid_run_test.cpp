@@ -362,9 +362,10 @@ TEST_F(MidRun, MessagesNameTheUsersFilesNotTheirTemporaries) {
 
 TEST_F(MidRun, ImportsStopBetweenTracesWhenClosedOrQuit) {
   // "Other files to Seismic Unix" on six records of 64 channels of 8,000
-  // 16-bit samples, and RAMAC and DT1 profiles of 8,000 traces of 512 (8 and
-  // 9 MB): each closed by its close box, then by the start window's Quit, at
-  // the first hand-back after a trace was written.
+  // 16-bit samples, RAMAC and DT1 profiles of 8,000 traces of 512 (8 and
+  // 9 MB), and 2,000 comma-separated columns of 500 values (7 MB): each closed by
+  // its close box, then by the start window's Quit, at the first hand-back
+  // after a trace was written.
   std::vector<std::string> records;
   const std::string rec(64 * 8000 * 2, '\x01');
   for (int r = 1; r <= 6; ++r) {
@@ -377,11 +378,18 @@ TEST_F(MidRun, ImportsStopBetweenTracesWhenClosedOrQuit) {
   put_f32le(reinterpret_cast<uint8_t*>(trace.data()) + 8, 512);  // its points per trace
   for (int i = 0; i < 8000; ++i) profile += trace;
   keld::testing::WriteText(dt1, profile);
+  const std::string txt = data + "/columns.TXT";
+  std::string row;
+  for (int t = 0; t < 2000; ++t) row += "-3E-03,";
+  row += "\r\n";
+  std::string columns;
+  for (int i = 0; i < 500; ++i) columns += row;
+  keld::testing::WriteText(txt, columns);
   const struct {
     int option;
     std::vector<std::pair<const char*, std::string>> boxes;  // in this order: RAMAC's input names an output
     const char* convert;
-    std::set<std::string> live;           // Info
+    std::set<std::string> live;           // Info, Exit
     size_t boxes_shown;                   // the output's question, Info's text
   } imports[] = {
       {7, {{"Text3", "64"}, {"Text4", "8000"}, {"Text7", "0"}, {"Text8", "0"}, {"Text2", out}}, "Command1",
@@ -389,6 +397,8 @@ TEST_F(MidRun, ImportsStopBetweenTracesWhenClosedOrQuit) {
       {12, {{"Text1", rd3}, {"Text5", out}, {"Text2", "8000"}, {"Text6", "512"}, {"Text4", "0.5"}}, "Command1", {}, 1},
       {17, {{"Text1", dt1}, {"Text2", out}, {"Text8", "8000"}, {"Text6", "512"}, {"Text5", "0.5"}}, "Command3",
        {"Command5"}, 2},
+      {23, {{"Text1", txt}, {"Text2", out}, {"Text3", "500"}, {"Text5", "2000"}, {"Text4", "250"}}, "Command3",
+       {"Command5", "Command4"}, 2},  // Exit closes the window: a stop too
   };
   for (const auto& k : imports)
     for (const std::string closer : {"", "Quit"}) {
@@ -413,7 +423,7 @@ TEST_F(MidRun, ImportsStopBetweenTracesWhenClosedOrQuit) {
       for (const auto& m : h->messages.shown) EXPECT_EQ(m.text.find("OK"), std::string::npos) << m.text;
       Settle([&] { return alive.isNull() && (closer.empty() || !h->window->isVisible()); });
       EXPECT_TRUE(alive.isNull());
-      OldOutputOnly(records.size() + 3);
+      OldOutputOnly(records.size() + 4);
       h = std::make_unique<ConversionHarness>(dir.path());
     }
 }
