@@ -236,6 +236,7 @@ TEST_F(MidRun, SegyImportRunsStopWhenClosedAndCancelled) {
     k == 1 ? w->Command5->click() : w->Command2_Click();
     const std::string scratch = w->ScratchFolder();
     if (k < 2) {
+      ASSERT_FALSE(h->messages.shown.empty());
       EXPECT_EQ(h->messages.last().text,
                 k == 0 ? "Conversion stopped: " + out + " kept as it was" : "Test stopped: nothing drawn");
       Settle([&] { return alive.isNull() && (k != 0 || !h->window->isVisible()); });

@@ -310,8 +310,9 @@ TEST(ClosesUnderBoxes, TheUserAnswersEveryBoxAndOnlyARunEndsWithTheWindow) {
     std::function<QWidget*()> target = [] { return nullptr; };
     Answerer a([&] { return target(); });
     const std::vector<std::string> expected = r.run(a, target);
-    ASSERT_EQ(a.seen.size(), expected.size()) << (a.seen.empty() ? "" : a.seen.back());
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(a.seen[i].rfind(expected[i], 0), 0u) << a.seen[i];
+    EXPECT_EQ(a.seen.size(), expected.size()) << (a.seen.empty() ? "" : a.seen.back());
+    for (size_t i = 0; i < std::min(a.seen.size(), expected.size()); ++i)
+      EXPECT_EQ(a.seen[i].rfind(expected[i], 0), 0u) << a.seen[i];
   }
 }
 

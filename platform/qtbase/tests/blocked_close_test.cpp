@@ -56,7 +56,7 @@ TEST(BlockedClose, EveryBoxIsAnsweredByTheUserAndOnlyARunEndsWithTheWindow) {
                       {"one box in a run", false, true, 0},
                       {"two boxes in one handler", false, false, 1},
                       {"a window deleted on close that owns its boxes", true, false, 1},
-                      {"a run with a box up, then a second", true, true, 1},
+                      {"a run with a box up, then a failure it tells", true, true, 3},
                       {"a second question of the box layer", true, false, 2},
                       {"a failure told by the box layer", true, false, 3}};
   for (const Row& r : rows) {
