@@ -165,6 +165,7 @@ TEST_F(MidRun, ConversionWindowBatchesStopWhenClosedOrCancelled) {
   for (const char* type : {kSegd2Su, kSegy2Su}) {
     SCOPED_TRACE(type);
     fs::remove(tools + "/started");
+    h->messages.clear();
     auto* w = dynamic_cast<ConvertWindow*>(Open(13));
     ASSERT_TRUE(w);
     QPointer<QWidget> alive = w;
@@ -178,7 +179,8 @@ TEST_F(MidRun, ConversionWindowBatchesStopWhenClosedOrCancelled) {
     const auto t0 = Clock::now();
     w->Command2->click();
     EXPECT_LT(Clock::now() - t0, std::chrono::seconds(30));
-    EXPECT_TRUE(h->messages.shown.empty()) << h->messages.last().text;  // nobody left to tell
+    // Told what was left, then the window goes.
+    EXPECT_EQ(h->messages.texts(), std::vector<std::string>{"Conversion stopped: " + out + " kept as it was"});
     Settle([&] { return alive.isNull(); });
     EXPECT_TRUE(alive.isNull());
     OldOutputOnly(2);
@@ -234,7 +236,9 @@ TEST_F(MidRun, SegyImportRunsStopWhenClosedAndCancelled) {
     k == 1 ? w->Command5->click() : w->Command2_Click();
     const std::string scratch = w->ScratchFolder();
     if (k < 2) {
-      EXPECT_TRUE(h->messages.shown.size() <= 1u) << h->messages.last().text;
+      ASSERT_FALSE(h->messages.shown.empty());
+      EXPECT_EQ(h->messages.last().text,
+                k == 0 ? "Conversion stopped: " + out + " kept as it was" : "Test stopped: nothing drawn");
       Settle([&] { return alive.isNull() && (k != 0 || !h->window->isVisible()); });
       EXPECT_TRUE(alive.isNull());
       EXPECT_FALSE(fs::exists(scratch));
@@ -297,7 +301,8 @@ TEST_F(MidRun, SuToSegyStopsWhenClosed) {
   When(Started(), [&] { PressEveryButton(w, {"Command1", "Command5"}, "Command1"); });
   w->Command2->click();
   EXPECT_EQ(h->messages.texts(), (std::vector<std::string>{out + " already exists, delete this file ?",
-                                                            Su2SgyHelpText("\r\n")}));  // Info stays live
+                                                            Su2SgyHelpText("\r\n"),  // Info stays live
+                                                            "Conversion stopped: " + out + " kept as it was"}));
   Settle([&] { return alive.isNull(); });
   EXPECT_TRUE(alive.isNull());
   OldOutputOnly(2);
@@ -441,6 +446,7 @@ TEST_F(MidRun, JoinExportsKgsAndKorvanImportStopAtTheirFirstHandBack) {
       PressEveryButton(w, {}, "");
     });
     w->Command2->click();
+    EXPECT_EQ(h->messages.last().text, "Join stopped: nothing written");  // told, then the window goes
     Settle([&] { return alive.isNull(); });
     EXPECT_TRUE(alive.isNull());
     OldOutputOnly(3);
@@ -473,6 +479,7 @@ TEST_F(MidRun, JoinExportsKgsAndKorvanImportStopAtTheirFirstHandBack) {
     w->Text5->setText(QString::fromStdString(out));
     When({}, [&] { PressEveryButton(w, {"Command4", "Command2"}, "Command2"); });
     w->Command1->click();
+    EXPECT_EQ(h->messages.last().text, "Conversion stopped: nothing written");
     Settle([&] { return alive.isNull(); });
     EXPECT_TRUE(alive.isNull());
     OldOutputOnly(6);
@@ -487,6 +494,7 @@ TEST_F(MidRun, JoinExportsKgsAndKorvanImportStopAtTheirFirstHandBack) {
     h->messages.type("6");
     When({}, [&] { PressEveryButton(h->window.get(), {"Command2", "Command3"}, "Command2"); });
     h->Choose(option);
+    EXPECT_EQ(h->messages.last().text, "Export stopped: no file written");
     Settle([&] { return !h->window->isVisible(); });
     EXPECT_FALSE(h->window->isVisible());
     EXPECT_FALSE(fs::exists(data + "/a.01"));
