@@ -44,7 +44,7 @@ struct PtyConsole {
       : sim(keld::testing::BinDir() + "/boardsim", With(args, dir / "com1")),
         com1("KELD_COM1", dir / "com1"),
         wire(port),
-        f(wire) {}
+        f(wire, board::LinkConfig::Boardtest()) {}  // the simulator is another process: full block time-out
   static std::vector<std::string> With(std::vector<std::string> a, const std::string& link) {
     a.insert(a.end(), {"--seed", "5", "--link", link});
     return a;
