@@ -30,12 +30,6 @@ constexpr int kBlockSamples = 64;
 constexpr int kNoticeBytes = 3;    // the trigger notice
 constexpr int kBaudRate = 3000000;
 constexpr int kSampleCapacity = 200001;  // Campioni and CampioniD hold indices 0..200000
-// The largest difference two neighbouring samples of a unit can show: its
-// converter's output holds nothing above 0.4 of the sampling rate and stays in
-// the 24-bit range, and such a signal changes by at most 2^24 x sin(0.4 pi)
-// from one sample to the next. A larger jump means the block's bytes were
-// changed on the way.
-constexpr int32_t kMaxSampleStep = 15956080;
 
 // One 24-bit sample, most significant byte first, as two's complement:
 // 0xFFFFFF is -1, 0x800000 is -8,388,608, 0x7FFFFF is 8,388,607.
@@ -62,9 +56,6 @@ struct LinkConfig {
   int stray_check_ms = 20;
   BlockRule block_rule = BlockRule::RoundHalfEvenPlusOne;
   bool double_samples = false;         // boardtest keeps 64-bit samples and de-means in double
-  // boardtest tests the units: a read whose neighbouring samples jump by more
-  // than this fails as corrupted (0: samples are taken as they come).
-  int32_t max_sample_step = 0;
   static LinkConfig Korvan() { return {}; }
   static LinkConfig Boardtest();
 };
@@ -139,11 +130,15 @@ class BoardLink {
   // dropped (counted in late_bytes); the first block is the last 192 bytes
   // of what came. Bytes arriving after the last block (a block more than
   // asked) fail the read: they are counted in stray_bytes and named in
-  // error(), never taken as samples. With max_sample_step set, a read
-  // holding a larger jump fails too. A link error event fails the read it
-  // happens in, up to the end of the check after its last block; the flag
-  // is cleared when a read starts. read_stopped tells a read ended by the
-  // stop flag from one the unit failed.
+  // error(), never taken as samples. A link error event (a framing or
+  // parity error, an overrun) fails the read it happens in, up to the end of
+  // the check after its last block; the flag is cleared when a read starts.
+  // Those, the length of each block and the bytes that follow the last are
+  // what tells bytes changed on the way: the samples themselves never do,
+  // since any three bytes are a sample between the rails, and a trace that
+  // clips next to the source jumps from one rail to the other in one sample.
+  // read_stopped tells a read ended by the stop flag from one the unit
+  // failed.
   int Leggi_Unita(int32_t samples, int unit, int unused = 0);
   bool read_stopped = false;
   // The last read failed because the link itself went (a request could not
@@ -203,9 +198,6 @@ class BoardLink {
   void fail_on_line_error(int unit, const std::string& when);
   void store_block(int32_t first);
   void demean(int32_t samples);
-  // The first sample (from 1) that jumps from its neighbour by more than
-  // max_sample_step, or -1.
-  int32_t corrupted_at(size_t count) const;
 
   // Hands control back until `seconds` of the timed pause have passed.
   void timed_pause(double seconds);

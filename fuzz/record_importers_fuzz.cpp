@@ -4,6 +4,7 @@
 // no count the record cannot hold may be allocated for. The text readers
 // also read the bytes as a file, in the pieces a conversion reads.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "conversion/importers/records/abem.hpp"
@@ -35,7 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)Collect(ReadPasiRecord, file, "f", PasiParams{channels, ns, 500}, 1);
   (void)Collect(ReadOyoRecord, file, "f", OyoParams{channels, ns, 0.25, (v[5] & 1) != 0});
   (void)ReadAmbrogeoHeader(file);
-  (void)Collect(ReadAmbrogeoRecord, file, "f", AmbrogeoParams{channels, ns, 250}, 1);
+  // A date or time that is none is said, a line each.
+  const auto said = [](const std::string& line) {
+    if (line.rfind("f line ", 0) != 0) std::abort();
+  };
+  (void)Collect(ReadAmbrogeoRecord, file, "f", AmbrogeoParams{channels, ns, 250, said}, 1);
   const keld::fuzzing::MemoryFile memory(data, size);
   FileSource source(memory.path());
   const TraceSink drop = [](const keld::SuTraceHeader&, const std::vector<float>&) { return ReadEnd{}; };

@@ -163,10 +163,26 @@ void ApplyNmo(const float* in, float* out, int ns, double dt, double tmin, doubl
   auto a = [pos, ns](int k) { return ns == 1 ? 1.0f : k == 0 ? pos[1] - pos[0] : pos[k] - pos[k - 1]; };
   // The first sample stretched no more than smute survives, and every sample
   // after it, whatever the stretch does further down; the search ends at the
-  // last sample.
-  const float limit = static_cast<float>(1.0 / p.smute);
+  // last sample. It compares steps between positions worked in double: a
+  // single-precision position of some hundred samples is off by up to 3e-5,
+  // and a step can lie closer than that to 1 / smute (5e-6 on a real shot),
+  // which would mute or keep the sample by the rounding alone.
+  const double x2d = offset * offset / (dt * dt), shiftd = tmin / dt, limit = 1.0 / p.smute;
+  auto exact = [&](int k) {
+    const double k0 = k + shiftd;
+    return std::sqrt(k0 * k0 + x2d * static_cast<double>(s2[k])) - shiftd;
+  };
   int m = 0;
-  while (m < ns - 1 && a(m) < limit) ++m;
+  if (ns > 1) {
+    // lo and hi: the positions whose step is a(m); a(0) is a(1).
+    double lo = exact(0), hi = exact(1);
+    while (m < ns - 1 && hi - lo < limit) {
+      if (++m >= 2) {
+        lo = hi;
+        hi = exact(m);
+      }
+    }
+  }
   std::fill(out, out + m, 0.0f);
   // Past ns + 3 no sample of the trace is within reach of the eight.
   const float reach = static_cast<float>(ns) + 3.0f;

@@ -13,17 +13,25 @@ namespace keld::sutools {
 namespace {
 
 const char* const kDoc =
-    "SEGYCLEAN - zero the optional trace-header bytes 180 to 239\n"
+    "SEGYCLEAN - zero the optional SU trace-header words, bytes 180 to 209\n"
     "\n"
     "  segyclean <stdin >stdout\n"
     "\n"
-    "SEG-Y files use trace-header bytes 180 to 239 for their own values, which\n"
-    "SU programs would read as d1, f1, d2, f2 and the like. Every trace passes\n"
-    "with those bytes set to 0 and everything else unchanged.\n";
+    "SEG-Y files may use trace-header bytes 180 to 209 for their own values,\n"
+    "which SU programs would read as d1, f1, d2, f2, ungpow, unscale, ntr and\n"
+    "mark. Every trace passes with those bytes set to 0 and everything else\n"
+    "unchanged: bytes 210 to 239 (the suite's own words among them) are kept.\n";
 
 // As much as a widened pipe holds: larger blocks move the stream no faster,
 // and each of their pages is a fault the first time it is filled.
 constexpr size_t kBlock = 1 << 20;
+
+// d1 at 180 to mark at 208: the words SU programs read, which a SEG-Y file
+// may fill with values of its own. The rest of the header stays: the suite
+// keeps its layer velocities, thicknesses and first-break pick at 212-222
+// and the sample count at 232, and an SU to SEG-Y to SU round trip must
+// give them back.
+constexpr size_t kFirstZeroed = 180, kZeroedBytes = 30;
 
 }  // namespace
 
@@ -51,7 +59,7 @@ int SegycleanMain(int argc, const char* const* argv, std::FILE* in, std::FILE* o
   auto clean = [&](SuStreamReader& reader) {
     int ns = 0, dt = 0;
     while (reader.readRaw(buf.data() + used, ns, dt)) {
-      std::memset(buf.data() + used + 180, 0, 60);
+      std::memset(buf.data() + used + kFirstZeroed, 0, kZeroedBytes);
       used += 240 + 4 * static_cast<size_t>(ns);
       if (used >= kBlock && !flush()) return fail(output.error());
     }

@@ -374,16 +374,32 @@ TEST(Failures, KorvanStoresAGarbledBlockAsItCame) {
     ASSERT_NEAR(r.link.Campioni[static_cast<size_t>(i)], raw[static_cast<size_t>(i)] - sum / 255, 2) << i;
 }
 
-TEST(Failures, BoardtestFailsAUnitWhoseBlockWasGarbled) {
-  const int cases[][3] = {{1, 2, 8000}, {7, 0, 1000}, {30, 3, 250}, {48, 1, 16000}};  // unit, block, Hz
-  for (auto [unit, block, freq] : cases) {
+// boardtest fails a unit for what the link sees (a block short of its
+// bytes, bytes behind the last block), never for what the samples look like:
+// any three bytes are a sample between the rails, and unit 0, 1 m from the
+// source, clips at both at 250 Hz (samples 2 and 3: +8388607, -8388608).
+TEST(Failures, BoardtestFailsABlockCutOrShiftedOnTheWayNeverASignal) {
+  using K = BlockFault::Kind;
+  struct Case {
+    const char* what;
+    std::vector<BlockFault> faults;
+    int unit, freq, want;
+  } cases[] = {{"a clipped first break", {}, 0, 250, 1},
+               {"a block garbled in place", {{K::Garble, 7, 0}}, 7, 1000, 1},
+               {"one byte lost, every later one shifted", {{K::Cut, 12, 3, -1, 191}}, 12, 8000, 0},
+               {"a block cut to 100 bytes", {{K::Cut, 30, 1, -1, 100}}, 30, 250, 0},
+               {"a block more than asked", {{K::Extra, 48, 1}}, 48, 16000, 0}};
+  for (const Case& c : cases) {
     SimConfig sim;
-    sim.faults.push_back({BlockFault::Kind::Garble, unit, block, -1, 0});
+    for (int u = 0; u <= 48; ++u) sim.units.push_back(u);
+    sim.faults = c.faults;
     Rig r(sim, Quick(LinkConfig::Boardtest()));
-    r.shoot(256, freq);
-    EXPECT_EQ(r.read(256, unit), 0) << unit;
-    EXPECT_NE(r.link.error().find("the block was corrupted on the way"), std::string::npos) << r.link.error();
-    EXPECT_EQ(r.read(256, unit % 48 + 1), 1) << "the next unit reads: " << r.link.error();
+    r.shoot(256, c.freq);
+    EXPECT_EQ(r.read(256, c.unit), c.want) << c.what << ": " << r.link.error();
+    if (c.unit == 0) {
+      EXPECT_NEAR(r.link.CampioniD[2] - r.link.CampioniD[3], 16777215, 1e-6);
+    }
+    EXPECT_EQ(r.read(256, c.unit % 48 + 1), 1) << "the next unit reads: " << r.link.error();
   }
 }
 

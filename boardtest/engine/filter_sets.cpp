@@ -111,8 +111,8 @@ bool Scegli_Filtro(FilterCoeffs& f, int Frequenza, int choice) {
   }
 }
 
-float Filtra(const FilterCoeffs& f, bool Senza_Filtro, std::span<const double> x,
-             std::span<const double> y, int32_t k) {
+double Filtra(const FilterCoeffs& f, bool Senza_Filtro, std::span<const double> x,
+              std::span<const double> y, int32_t k) {
   if (k < 0 || static_cast<size_t>(k) >= x.size()) return 0;
   if (Senza_Filtro) return static_cast<float>(x[static_cast<size_t>(k)]);
   if (k < 9 || static_cast<size_t>(k) > y.size()) return 0;
@@ -120,7 +120,7 @@ float Filtra(const FilterCoeffs& f, bool Senza_Filtro, std::span<const double> x
   double A = 0, B = 0;
   for (size_t j = 1; j <= 8; ++j) A += f.a[j] * y[n - j];
   for (size_t j = 0; j <= 8; ++j) B += f.b[j] * x[n - j];
-  return static_cast<float>(static_cast<float>(B) - static_cast<float>(A));
+  return B - A;
 }
 
 void FiltraTrace(const FilterCoeffs& f, bool Senza_Filtro, std::span<const double> x,

@@ -32,12 +32,15 @@ void Coeff_250(FilterCoeffs& f);
 bool Scegli_Filtro(FilterCoeffs& f, int Frequenza, int choice);
 
 // Filtered value of sample k of x, given the outputs y[0..k-1] already
-// computed: x[k] itself when `Senza_Filtro`; else 0 for k < 9, and from k = 9
-//   B = b0 x[k] + ... + b8 x[k-8],  A = a1 y[k-1] + ... + a8 y[k-8]
-// each summed in double and rounded to float, then B - A rounded to float. A k
-// outside x (or, filtering, outside y's history) gives 0.
-float Filtra(const FilterCoeffs& f, bool Senza_Filtro, std::span<const double> x,
-             std::span<const double> y, int32_t k);
+// computed: x[k] to single precision when `Senza_Filtro`; else 0 for k < 9,
+// and from k = 9
+//   B = b0 x[k] + ... + b8 x[k-8],  A = a1 y[k-1] + ... + a8 y[k-8],  B - A
+// all in double. The sums reach some 10^8 counts, and a single precision's
+// step there (32 counts), fed back through poles as close to the unit circle
+// as the 16000 Hz set's, would put the trace and its RMS off by per cents.
+// A k outside x (or, filtering, outside y's history) gives 0.
+double Filtra(const FilterCoeffs& f, bool Senza_Filtro, std::span<const double> x,
+              std::span<const double> y, int32_t k);
 
 // y[k] = Filtra(k) for k = 0..n-1, n the smaller of the two lengths.
 void FiltraTrace(const FilterCoeffs& f, bool Senza_Filtro, std::span<const double> x,

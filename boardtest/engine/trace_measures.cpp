@@ -30,15 +30,14 @@ RmsLabels Calcola_RMS(std::span<const double> y) {
     r.Label23 = "---";
     return r;
   }
-  float sum = 0;
-  for (double v : y) sum += static_cast<float>(v);
-  const float mean = sum / static_cast<float>(n);
-  float s = 0;
-  for (double v : y) {
-    const float d = static_cast<float>(v) - mean;
-    s += d * d;
-  }
-  r.rms = std::sqrt(s / static_cast<float>(n));
+  // Running sums in double: a single keeps some 7 digits, fewer than the
+  // label shows.
+  double sum = 0;
+  for (double v : y) sum += v;
+  const double mean = sum / static_cast<double>(n);
+  double s = 0;
+  for (double v : y) s += (v - mean) * (v - mean);
+  r.rms = std::sqrt(s / static_cast<double>(n));
   r.Label14 = FormatRms(r.rms * 0.95);
   // A flat trace has no noise to measure a range against.
   r.Label23 = r.rms > 0 ? FormatDb(20 * std::log10(kFullScale / r.rms)) : "---";

@@ -15,7 +15,7 @@ namespace keld::boardtest {
 inline constexpr double kFullScale = 5949367.0;
 
 struct RmsLabels {
-  float rms = 0;          // over all N samples, single-precision sums
+  double rms = 0;         // over all N samples, double-precision sums
   std::string Label14;    // Format(rms x 0.95, "#0.0###")
   std::string Label23;    // Format(20 log10(full scale / rms), "#0.0"); "---" when rms is 0
 };

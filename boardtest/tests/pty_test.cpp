@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "boardsim/testing/sim_process.hpp"
 #include "boardtest/tests/forwarding_port.hpp"
 #include "boardtest/tests/window_fixture.hpp"
+#include "boardtest/window/parametri.hpp"
 
 using namespace keld;
 using namespace keld::boardtest;
@@ -42,7 +44,7 @@ struct PtyConsole {
       : sim(keld::testing::BinDir() + "/boardsim", With(args, dir / "com1")),
         com1("KELD_COM1", dir / "com1"),
         wire(port),
-        f(wire) {}
+        f(wire, board::LinkConfig::Boardtest()) {}  // the simulator is another process: full block time-out
   static std::vector<std::string> With(std::vector<std::string> a, const std::string& link) {
     a.insert(a.end(), {"--seed", "5", "--link", link});
     return a;
@@ -87,6 +89,30 @@ TEST(BoardtestPty, GoTriggerWaitsForTheSignalAndMarksAnAbsentUnit) {
   w.uscita->trigger();
   const std::string ini = keld::testing::ReadText(k.f.dir / "ini.txt");
   EXPECT_NE(ini.find("\"Errori:\"\r\n0\r\n0\r\n1\r\n0\r\n"), std::string::npos) << ini;
+}
+
+// Unit 0 stands 1 m from the source: at 250 Hz its first break clips at both
+// rails, samples 2 and 3 going from +8388607 to -8388608. Every block came
+// whole: OK, with the RMS and range worked outside the code (the simulator's
+// sample rule, seed 5, ported to Python, de-meaned, the 250 Hz set applied
+// by a direct-form loop in Python floats). Unit 1's fourth block loses a
+// byte on the way, shifting all behind it: ERROR.
+TEST(BoardtestPty, AClippedTraceIsOkAndABlockCutOnTheWayIsNot) {
+  PtyConsole k({"--units", "0-47", "--cut", "1:3:191"});
+  ASSERT_TRUE(k.sim.started()) << k.sim.error();
+  Analog& w = k.f.start();
+  ASSERT_TRUE(k.f.open_port());
+  w.parametri->VScroll2->setValue(1);   // 250 Hz
+  w.parametri->VScroll1->setValue(10);  // 1024 samples
+  w.parametri->Check1->setChecked(true);
+  k.f.tick_rows({{1, "0"}, {2, "1"}});
+  w.Pulsante_trg->click();
+  EXPECT_EQ(Caption(w, 1), "OK");
+  EXPECT_EQ(k.f.state.Errori[0], 0);
+  EXPECT_EQ(w.Label14->text(), "628646.3397");
+  EXPECT_EQ(w.Label23->text(), "19.1");
+  EXPECT_EQ(Caption(w, 2), "ERROR");
+  EXPECT_EQ(k.f.state.Errori[1], 1);
 }
 
 TEST(BoardtestPty, GoRunningArmsOncePerCycleUnderASlowUnitUntilStop) {

@@ -11,9 +11,10 @@
 
 #include "common/files.hpp"
 #include "common/numtext.hpp"
-#include "conversion/importers/ascii_columns.hpp"
+#include "conversion/importers/columns_run.hpp"
 #include "conversion/importers/import_traces.hpp"
 #include "conversion/importers/radar.hpp"
+#include "platform/qtbase/work_guard.hpp"
 
 namespace keld::conversion {
 
@@ -70,6 +71,8 @@ Ascii2SuWindow::Ascii2SuWindow(ConversionContext& cx, QWidget* parent) : QWidget
   connect(Command3, &QPushButton::clicked, this, [this] { convert_ascii(); });
   connect(Command4, &QPushButton::clicked, this, [this] { close(); });
   connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
+  // Exit stays live: it closes the window, which stops a run.
+  work_ = new WorkGuard(this, {Command1, Command2, Command3, Text1, Text2, Text3, Text4, Text5, Check1});
 }
 
 std::optional<double> Ascii2SuWindow::AskNonZero(const std::string& prompt, const std::string& proposed) {
@@ -82,6 +85,8 @@ std::optional<double> Ascii2SuWindow::AskNonZero(const std::string& prompt, cons
 }
 
 void Ascii2SuWindow::Command1_Click() {
+  auto run = work_->begin();  // the count, the questions and the conversion are one run
+  if (!run) return;
   BoxesOwnedBy owned(cx_.sv, this);  // the questions come right after the dialog
   FileDialogSpec d;
   d.title = "ASCII file selection";
@@ -96,14 +101,13 @@ void Ascii2SuWindow::Command1_Click() {
     Text2->setText(Q(*out));
     cx_.st.Output_File = *out;
   }
-  auto text = ReadWholeFile(*picked);
-  if (!text) return cx_.sv.msg.ok(text.error(), MsgIcon::Critical, kTitle);
-  auto values = ReadColumnValues(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
-  if (!values) return cx_.sv.msg.ok(*picked + ": " + values.error(), MsgIcon::Critical, kTitle);
+  const ColumnCount values = CountColumns(*picked, [&] { return run->keep_going(cx_.sv.pump); });
+  if (values.stopped) return;
+  if (values.error) return cx_.sv.msg.ok(*values.error, MsgIcon::Critical, kTitle);
   auto ns = AskNonZero("Enter the number of samples / trace", "512");
   if (!ns) return;
   Text3->setText(Q(CStr(*ns)));
-  int64_t traces = ColumnTraces(static_cast<int64_t>(values->size()), CInt(*ns).value_or(0));
+  int64_t traces = ColumnTraces(values.values, CInt(*ns).value_or(0));
   if (traces == 0) {
     auto typed = AskNonZero("Enter the number of  traces", "0");
     if (!typed) return;
@@ -120,7 +124,7 @@ void Ascii2SuWindow::Command1_Click() {
   auto rate = AskNonZero("Enter the sampling rate (ns)", "100");
   if (!rate) return;
   Text4->setText(Q(CStr(*rate)));
-  convert_ascii();
+  Convert(*run);
 }
 
 void Ascii2SuWindow::Command2_Click() {
@@ -135,6 +139,10 @@ void Ascii2SuWindow::Command2_Click() {
 }
 
 void Ascii2SuWindow::convert_ascii() {
+  if (auto run = work_->begin()) Convert(*run);
+}
+
+void Ascii2SuWindow::Convert(WorkRun& run) {
   MessageBoxes& msg = cx_.sv.msg;
   cx_.st.Output_File = S(Text2);
   cx_.st.Input_File = S(Text1);
@@ -183,18 +191,17 @@ void Ascii2SuWindow::convert_ascii() {
       msg.show("Outfile name already exists, kill this file ?", MsgIcon::Question, MsgButtons::YesNo, kTitle) !=
           MsgAnswer::Yes)
     return;  // No keeps the old file and writes nothing
-  auto text = ReadWholeFile(in);
-  if (!text) return msg.ok(text.error(), MsgIcon::Critical, kTitle);
-  auto values = ReadColumnValues(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
-  if (!values) return msg.ok(in + ": " + values.error(), MsgIcon::Critical, kTitle);
-  auto traces_out = ImportColumns(*values, p);
-  if (!traces_out) return msg.ok(in + ": " + traces_out.error(), MsgIcon::Critical, kTitle);
   ProgressBar1->setMinimum(1);
   ProgressBar1->setMaximum(p.traces);
-  Status done = WriteImportedTraces(out, {in}, *traces_out, [this](int t) { ProgressBar1->setValue(t); });
-  if (!done) {
+  RecordRun job;
+  job.output = out;
+  job.on_trace = [this](int64_t t) { ProgressBar1->setValue(static_cast<int>(t)); };
+  job.go_on = [&] { return run.keep_going(cx_.sv.pump); };
+  const RecordOutcome done = ConvertColumns(in, std::move(job), p);
+  if (done.stopped) return;  // closed or Quit: nobody left to tell
+  if (!done.ok()) {
     ProgressBar1->reset();  // the bar shows no progress beside a failure
-    return msg.ok(done.error, MsgIcon::Critical, kTitle);
+    return msg.ok(done.error->what, MsgIcon::Critical, kTitle);
   }
   cx_.st.Ns = p.ns;
   cx_.st.Dt = static_cast<int16_t>(p.dt);

@@ -10,6 +10,11 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
+namespace keld {
+class WorkGuard;
+class WorkRun;
+}  // namespace keld
+
 namespace keld::conversion {
 
 class Ascii2SuWindow : public QWidget {
@@ -19,7 +24,7 @@ class Ascii2SuWindow : public QWidget {
 
   void Command1_Click();  // input file, the three questions, then convert_ascii
   void Command2_Click();  // output file
-  void convert_ascii();
+  void convert_ascii();   // a run of its own, refused while one is on
   void Command5_Click();  // help
 
   QLineEdit *Text1, *Text2, *Text3, *Text4, *Text5;
@@ -30,7 +35,11 @@ class Ascii2SuWindow : public QWidget {
  private:
   // Asks `prompt` until the answer's number is not 0; nullopt when cancelled.
   std::optional<double> AskNonZero(const std::string& prompt, const std::string& proposed);
+  // The conversion inside `run`: a close or Quit stops it between pieces of
+  // the text and between traces, and the old output stays.
+  void Convert(WorkRun& run);
   ConversionContext& cx_;
+  WorkGuard* work_ = nullptr;
 };
 
 }  // namespace keld::conversion

@@ -1,20 +1,10 @@
 #pragma once
-// Writing a list of converted traces through the importers' one SU writer,
-// with a progress call per trace.
-#include <functional>
+// The names an importer window finds beside its input: the output it
+// proposes, a radar profile's text header.
+#include <optional>
 #include <string>
-#include <vector>
-
-#include "common/result.hpp"
-#include "common/su_file.hpp"
 
 namespace keld::conversion {
-
-// The whole output is written beside its name and renamed only when complete:
-// a failure leaves no partial file and an older file of that name untouched.
-Status WriteImportedTraces(const std::string& output, const std::vector<std::string>& inputs,
-                           const std::vector<SuTrace>& traces,
-                           const std::function<void(int)>& progress = {});
 
 // The output name the radar and ASCII windows propose: the input less its
 // last 3 characters, then "SU" (LINE.TXT gives LINE.SU); nullopt for a name of

@@ -222,10 +222,10 @@ void KorvanWindow::Command1_Click() {
     run->keep_going(cx_.sv.pump);
   });
   unsetCursor();
-  if (run->closing()) return;
   if (!r.ok) {
     ProgressBar1->reset();  // the bar shows no progress beside a failure
-    msg.ok(r.error, MsgIcon::Critical, kTitle);
+    // A stop (a close or Quit) is said too: the window goes after.
+    msg.ok(r.error, run->stopped() ? MsgIcon::Information : MsgIcon::Critical, kTitle);
     return;
   }
   msg.ok("OK Conversion done", MsgIcon::Information, kTitle);

@@ -128,9 +128,9 @@ void AddSuWindow::Command2_Click() {
       },
       [&] { return !run->keep_going(cx_.sv.pump); });
   unsetCursor();
-  if (run->closing()) return;
   if (!r.ok) {
-    msg.ok(r.error, MsgIcon::Critical, kTitle);
+    // A stop (a close or Quit) is said too: the window goes after.
+    msg.ok(r.error, run->stopped() ? MsgIcon::Information : MsgIcon::Critical, kTitle);
     return;
   }
   // A selection cut at 99 files: what it left out comes first, and the join

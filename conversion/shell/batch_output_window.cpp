@@ -85,7 +85,7 @@ BatchOutcome RunBatchShown(ConversionContext& cx, QWidget* parent, WorkRun& run,
 
 bool TellStopped(ConversionContext& cx, const WorkRun& run, const std::string& text) {
   if (!run.stopped()) return false;
-  if (!run.closing()) cx.sv.msg.ok(text, MsgIcon::Information, kTitle);
+  cx.sv.msg.ok(text, MsgIcon::Information, kTitle);
   return true;
 }
 

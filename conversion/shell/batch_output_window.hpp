@@ -53,8 +53,8 @@ BatchOutcome RunBatchShown(ConversionContext& cx, QWidget* parent, WorkRun& run,
                            const std::vector<StandsFor>& names = {},
                            std::chrono::milliseconds limit = BatchWait{}.time_limit);
 
-// True when `run` was stopped; `text` (why nothing more is done) is then told
-// unless the stop came from a close of the window, which has nobody to tell.
+// True when `run` was stopped; `text` (why nothing more is done, and what is
+// left) is then told, also when a close stopped it: the window goes after.
 bool TellStopped(ConversionContext& cx, const WorkRun& run, const std::string& text);
 
 // The busy pointer over a window for the life of the object: it returns on

@@ -11,13 +11,26 @@ namespace keld::conversion {
 
 namespace {
 constexpr const char* kAbandoned = "Export abandoned: no file written";
+
+// True, once said, when the export goes no further: a question was
+// cancelled, or a close or Quit stopped the run while it was up (the user
+// answered it; nothing more is asked of a window that goes).
+bool GivenUp(ConversionContext& cx, const WorkRun& run, bool answered) {
+  if (answered && !run.stopped()) return false;
+  cx.sv.msg.ok(kAbandoned, MsgIcon::Information, kTitle);
+  return true;
+}
+
+// A stop is what the user asked for, not a failure.
+MsgIcon Icon(const WorkRun& run) { return run.stopped() ? MsgIcon::Information : MsgIcon::Critical; }
 }  // namespace
 
 void su2ascii2(ConversionContext& cx, WorkRun& run) {
   MessageBoxes& msg = cx.sv.msg;
   ConversionState& st = cx.st;
   if (msg.show(" This module writes one file per channel in ASCII format of the current data  ", MsgIcon::None,
-               MsgButtons::OkCancel, kTitle) != MsgAnswer::Ok)
+               MsgButtons::OkCancel, kTitle) != MsgAnswer::Ok ||
+      GivenUp(cx, run, true))
     return;
   FileDialogSpec d;
   d.folder = st.Work_Dir;
@@ -26,10 +39,7 @@ void su2ascii2(ConversionContext& cx, WorkRun& run) {
   d.name = "*.SU";
   d.must_exist = true;
   auto picked = cx.sv.dialogs.open_file(d);
-  if (!picked || picked->empty()) {
-    msg.ok(kAbandoned, MsgIcon::Information, kTitle);
-    return;
-  }
+  if (GivenUp(cx, run, picked && !picked->empty())) return;
   st.SU_File = *picked;
   int32_t traces = 0;
   int16_t stacked = 0;
@@ -40,24 +50,17 @@ void su2ascii2(ConversionContext& cx, WorkRun& run) {
   }
   st.Nb_Traces = traces;
   auto first_text = msg.input("First channel to print", kTitle, "1");
-  if (!first_text) {
-    msg.ok(kAbandoned, MsgIcon::Information, kTitle);
-    return;
-  }
+  if (GivenUp(cx, run, first_text.has_value())) return;
   auto last_text = msg.input("Last channel to print", kTitle, Str(st.Nb_Ch));
-  if (!last_text) {
-    msg.ok(kAbandoned, MsgIcon::Information, kTitle);
-    return;
-  }
+  if (GivenUp(cx, run, last_text.has_value())) return;
   auto first = CInt(Val(*first_text)), last = CInt(Val(*last_text));
   if (!first || !last) {
     msg.ok("Channel numbers out of range: " + *first_text + ", " + *last_text, MsgIcon::Critical, kTitle);
     return;
   }
   auto r = ExportChannels(st.SU_File, *first, *last, [&](int64_t, int64_t) { return run.keep_going(cx.sv.pump); });
-  if (run.closing()) return;
   if (!r) {
-    msg.ok(r.error(), MsgIcon::Critical, kTitle);
+    msg.ok(r.error(), Icon(run), kTitle);
     return;
   }
   msg.ok("Conversion OK", MsgIcon::Information, kTitle);
@@ -68,7 +71,8 @@ void su2Ascii(ConversionContext& cx, WorkRun& run) {
   ConversionState& st = cx.st;
   if (msg.show("This module allow you to export data (amplitudes) from any SU file to a text file. Continue ? "
                "This file can be edited using any spread sheet ",
-               MsgIcon::None, MsgButtons::YesNo, kTitle) != MsgAnswer::Yes)
+               MsgIcon::None, MsgButtons::YesNo, kTitle) != MsgAnswer::Yes ||
+      GivenUp(cx, run, true))
     return;
   FileDialogSpec d;
   d.folder = st.Work_Dir;
@@ -77,10 +81,7 @@ void su2Ascii(ConversionContext& cx, WorkRun& run) {
   d.name = st.SU_File;
   d.must_exist = true;
   auto picked = cx.sv.dialogs.open_file(d);
-  if (!picked || picked->empty()) {
-    msg.ok(kAbandoned, MsgIcon::Information, kTitle);
-    return;
-  }
+  if (GivenUp(cx, run, picked && !picked->empty())) return;
   const std::string file = *picked;
   // A file the layout check refuses (a cut last trace too) is said at once,
   // before anything is asked.
@@ -94,15 +95,9 @@ void su2Ascii(ConversionContext& cx, WorkRun& run) {
   st.Nb_Traces = static_cast<int32_t>(std::min<int64_t>(L->traces, INT32_MAX));
   const std::string output = ColumnsFileName(file);
   auto first_text = msg.input("First trace to export", kTitle, "1");
-  if (!first_text) {
-    msg.ok(kAbandoned, MsgIcon::Information, kTitle);
-    return;
-  }
+  if (GivenUp(cx, run, first_text.has_value())) return;
   auto last_text = msg.input("Last trace to export", kTitle, Str(st.Nb_Traces));
-  if (!last_text) {
-    msg.ok(kAbandoned, MsgIcon::Information, kTitle);
-    return;
-  }
+  if (GivenUp(cx, run, last_text.has_value())) return;
   auto first = CLng(Val(*first_text)), last = CLng(Val(*last_text));
   if (!first || !last) {
     msg.ok("Trace numbers out of range: " + *first_text + ", " + *last_text, MsgIcon::Critical, kTitle);
@@ -115,9 +110,8 @@ void su2Ascii(ConversionContext& cx, WorkRun& run) {
           MsgAnswer::Yes)
     return;
   Status s = ExportColumns(file, output, *first, *last, [&](int64_t, int64_t) { return run.keep_going(cx.sv.pump); });
-  if (run.closing()) return;
   if (!s) {
-    msg.ok(s.error, MsgIcon::Critical, kTitle);
+    msg.ok(s.error, Icon(run), kTitle);
     return;
   }
   msg.ok(output + " has been recorded", MsgIcon::Information, kTitle);

@@ -165,6 +165,7 @@ TEST_F(MidRun, ConversionWindowBatchesStopWhenClosedOrCancelled) {
   for (const char* type : {kSegd2Su, kSegy2Su}) {
     SCOPED_TRACE(type);
     fs::remove(tools + "/started");
+    h->messages.clear();
     auto* w = dynamic_cast<ConvertWindow*>(Open(13));
     ASSERT_TRUE(w);
     QPointer<QWidget> alive = w;
@@ -178,7 +179,8 @@ TEST_F(MidRun, ConversionWindowBatchesStopWhenClosedOrCancelled) {
     const auto t0 = Clock::now();
     w->Command2->click();
     EXPECT_LT(Clock::now() - t0, std::chrono::seconds(30));
-    EXPECT_TRUE(h->messages.shown.empty()) << h->messages.last().text;  // nobody left to tell
+    // Told what was left, then the window goes.
+    EXPECT_EQ(h->messages.texts(), std::vector<std::string>{"Conversion stopped: " + out + " kept as it was"});
     Settle([&] { return alive.isNull(); });
     EXPECT_TRUE(alive.isNull());
     OldOutputOnly(2);
@@ -234,7 +236,9 @@ TEST_F(MidRun, SegyImportRunsStopWhenClosedAndCancelled) {
     k == 1 ? w->Command5->click() : w->Command2_Click();
     const std::string scratch = w->ScratchFolder();
     if (k < 2) {
-      EXPECT_TRUE(h->messages.shown.size() <= 1u) << h->messages.last().text;
+      ASSERT_FALSE(h->messages.shown.empty());
+      EXPECT_EQ(h->messages.last().text,
+                k == 0 ? "Conversion stopped: " + out + " kept as it was" : "Test stopped: nothing drawn");
       Settle([&] { return alive.isNull() && (k != 0 || !h->window->isVisible()); });
       EXPECT_TRUE(alive.isNull());
       EXPECT_FALSE(fs::exists(scratch));
@@ -297,7 +301,8 @@ TEST_F(MidRun, SuToSegyStopsWhenClosed) {
   When(Started(), [&] { PressEveryButton(w, {"Command1", "Command5"}, "Command1"); });
   w->Command2->click();
   EXPECT_EQ(h->messages.texts(), (std::vector<std::string>{out + " already exists, delete this file ?",
-                                                            Su2SgyHelpText("\r\n")}));  // Info stays live
+                                                            Su2SgyHelpText("\r\n"),  // Info stays live
+                                                            "Conversion stopped: " + out + " kept as it was"}));
   Settle([&] { return alive.isNull(); });
   EXPECT_TRUE(alive.isNull());
   OldOutputOnly(2);
@@ -362,9 +367,10 @@ TEST_F(MidRun, MessagesNameTheUsersFilesNotTheirTemporaries) {
 
 TEST_F(MidRun, ImportsStopBetweenTracesWhenClosedOrQuit) {
   // "Other files to Seismic Unix" on six records of 64 channels of 8,000
-  // 16-bit samples, and RAMAC and DT1 profiles of 8,000 traces of 512 (8 and
-  // 9 MB): each closed by its close box, then by the start window's Quit, at
-  // the first hand-back after a trace was written.
+  // 16-bit samples, RAMAC and DT1 profiles of 8,000 traces of 512 (8 and
+  // 9 MB), and 2,000 comma-separated columns of 500 values (7 MB): each closed by
+  // its close box, then by the start window's Quit, at the first hand-back
+  // after a trace was written.
   std::vector<std::string> records;
   const std::string rec(64 * 8000 * 2, '\x01');
   for (int r = 1; r <= 6; ++r) {
@@ -377,11 +383,18 @@ TEST_F(MidRun, ImportsStopBetweenTracesWhenClosedOrQuit) {
   put_f32le(reinterpret_cast<uint8_t*>(trace.data()) + 8, 512);  // its points per trace
   for (int i = 0; i < 8000; ++i) profile += trace;
   keld::testing::WriteText(dt1, profile);
+  const std::string txt = data + "/columns.TXT";
+  std::string row;
+  for (int t = 0; t < 2000; ++t) row += "-3E-03,";
+  row += "\r\n";
+  std::string columns;
+  for (int i = 0; i < 500; ++i) columns += row;
+  keld::testing::WriteText(txt, columns);
   const struct {
     int option;
     std::vector<std::pair<const char*, std::string>> boxes;  // in this order: RAMAC's input names an output
     const char* convert;
-    std::set<std::string> live;           // Info
+    std::set<std::string> live;           // Info, Exit
     size_t boxes_shown;                   // the output's question, Info's text
   } imports[] = {
       {7, {{"Text3", "64"}, {"Text4", "8000"}, {"Text7", "0"}, {"Text8", "0"}, {"Text2", out}}, "Command1",
@@ -389,6 +402,8 @@ TEST_F(MidRun, ImportsStopBetweenTracesWhenClosedOrQuit) {
       {12, {{"Text1", rd3}, {"Text5", out}, {"Text2", "8000"}, {"Text6", "512"}, {"Text4", "0.5"}}, "Command1", {}, 1},
       {17, {{"Text1", dt1}, {"Text2", out}, {"Text8", "8000"}, {"Text6", "512"}, {"Text5", "0.5"}}, "Command3",
        {"Command5"}, 2},
+      {23, {{"Text1", txt}, {"Text2", out}, {"Text3", "500"}, {"Text5", "2000"}, {"Text4", "250"}}, "Command3",
+       {"Command5", "Command4"}, 2},  // Exit closes the window: a stop too
   };
   for (const auto& k : imports)
     for (const std::string closer : {"", "Quit"}) {
@@ -413,7 +428,7 @@ TEST_F(MidRun, ImportsStopBetweenTracesWhenClosedOrQuit) {
       for (const auto& m : h->messages.shown) EXPECT_EQ(m.text.find("OK"), std::string::npos) << m.text;
       Settle([&] { return alive.isNull() && (closer.empty() || !h->window->isVisible()); });
       EXPECT_TRUE(alive.isNull());
-      OldOutputOnly(records.size() + 3);
+      OldOutputOnly(records.size() + 4);
       h = std::make_unique<ConversionHarness>(dir.path());
     }
 }
@@ -431,6 +446,7 @@ TEST_F(MidRun, JoinExportsKgsAndKorvanImportStopAtTheirFirstHandBack) {
       PressEveryButton(w, {}, "");
     });
     w->Command2->click();
+    EXPECT_EQ(h->messages.last().text, "Join stopped: nothing written");  // told, then the window goes
     Settle([&] { return alive.isNull(); });
     EXPECT_TRUE(alive.isNull());
     OldOutputOnly(3);
@@ -463,6 +479,7 @@ TEST_F(MidRun, JoinExportsKgsAndKorvanImportStopAtTheirFirstHandBack) {
     w->Text5->setText(QString::fromStdString(out));
     When({}, [&] { PressEveryButton(w, {"Command4", "Command2"}, "Command2"); });
     w->Command1->click();
+    EXPECT_EQ(h->messages.last().text, "Conversion stopped: nothing written");
     Settle([&] { return alive.isNull(); });
     EXPECT_TRUE(alive.isNull());
     OldOutputOnly(6);
@@ -477,6 +494,7 @@ TEST_F(MidRun, JoinExportsKgsAndKorvanImportStopAtTheirFirstHandBack) {
     h->messages.type("6");
     When({}, [&] { PressEveryButton(h->window.get(), {"Command2", "Command3"}, "Command2"); });
     h->Choose(option);
+    EXPECT_EQ(h->messages.last().text, "Export stopped: no file written");
     Settle([&] { return !h->window->isVisible(); });
     EXPECT_FALSE(h->window->isVisible());
     EXPECT_FALSE(fs::exists(data + "/a.01"));

@@ -129,6 +129,11 @@ void Excelf::Form_Load(const std::string& argument) {
     st.ns = 0;
     st.Nb_traces = 0;
     st.file_error = sum.error();
+    // The range boxes say that it has no trace to edit, not the range of 120
+    // they start with.
+    in_rule_ = true;
+    Text3->setText("0");
+    in_rule_ = false;
     sv.messages.ok(sum.error(), MsgIcon::Exclamation, kKeysheetTitle);
     return;
   }

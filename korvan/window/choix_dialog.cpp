@@ -120,10 +120,7 @@ Seg2Copy ChoixDialog::seg2_copy(const std::string& sg2, const WorkRun& run) {
 }
 
 void ChoixDialog::Command1_Click() {
-  // Inside the main window's run until dropconv has ended: no shot rewrites
-  // the text record it reads, and a close waits for it.
-  auto run = w_.work().begin();
-  if (!run) return;
+  if (w_.work().running()) return;  // a shot or a batch is on: refused, as a second run is
   KorvanState& st = w_.st;
   st.Dossier_Data = S(w_.Text7);
   const std::string R = Nome_Attivo(S(w_.Text7), S(w_.Text2), S(w_.Text3));
@@ -136,7 +133,12 @@ void ChoixDialog::Command1_Click() {
   if (Existe_file(R) &&
       !w_.sv.msg.yes(R + " already exists, do you want to erase it ?", MsgIcon::Question, kTitle))
     return;
-  if (run->stopped()) return;  // closed while asked: nothing is saved
+  // The main window's run from here until dropconv has ended: no shot
+  // rewrites the text record it reads, and a close waits for it. Asked
+  // before it, the question holds a close back as any box does, and the
+  // user's answer stands.
+  auto run = w_.work().begin();
+  if (!run) return;
   // The rename replaces an existing record in one step: it is never deleted first.
   if (Status m = MoveFileOver(st.Fichier_Temp, R); !m) return failed(m.error);
   saved_as(R);
@@ -181,8 +183,7 @@ void ChoixDialog::Command3_Click() {
 void ChoixDialog::Command4_Click() { Sauve_SEG2(); }
 
 void ChoixDialog::Sauve_SEG2() {
-  auto run = w_.work().begin();  // as Save as: until dropconv has ended
-  if (!run) return;
+  if (w_.work().running()) return;  // a shot or a batch is on: refused, as a second run is
   KorvanState& st = w_.st;
   hide();
   w_.setCursor(Qt::CrossCursor);
@@ -197,7 +198,8 @@ void ChoixDialog::Sauve_SEG2() {
     return;
   }
   if (Existe_file(F) && !w_.sv.msg.yes(F + " already exists, erase the file ?", MsgIcon::None, kTitle)) return;
-  if (run->stopped()) return;  // closed while asked: nothing is saved
+  auto run = w_.work().begin();  // as Save as: from the answer until dropconv has ended
+  if (!run) return;
   if (Status m = MoveFileOver(st.Fichier_Temp, F); !m) {
     w_.sv.msg.ok(F + " has been not recorded, verify path !\r\n" + m.error, MsgIcon::Critical, kTitle);
     return;

@@ -76,6 +76,17 @@ struct Lobes {
 
 }  // namespace
 
+int32_t SamplesToDraw(double time_ms, int16_t dt, int32_t ns) {
+  if (!(time_ms > 0) || dt <= 0 || ns <= 0) return 0;
+  // In whole microseconds: 4004 ms / 4000 us is 1001 samples, where the
+  // quotient taken in floating point falls just below it.
+  const double us = RoundHalfEven(time_ms * 1000);
+  if (us >= double(ns) * dt) return ns;
+  return static_cast<int32_t>(static_cast<int64_t>(us) / dt);
+}
+
+int32_t SampleY(int32_t T, double V, int32_t i) { return R32(T + V * (i - 1)); }
+
 double Frame::xr(int32_t k) const { return L + mv.D / 2 + mv.D * (k - mv.first); }
 int32_t Frame::x(int32_t k) const { return R32(xr(k)); }
 int64_t Frame::file_trace(int32_t k) const {
@@ -88,7 +99,10 @@ ComposeOutcome DoDocument(Document& vp, PageSetup& page, const Controls& c, cons
   vp.style.pen_colour = 0;
   vp.style.fill_style = 0;
   vp.style.fill_colour = 0xFFFFFF;
-  if (su.path.empty()) return out;
+  if (su.path.empty()) {
+    Fail(hooks, kNoFileToDraw, MsgIcon::Information);
+    return out;
+  }
 
   // A file whose summary cannot be used, or a range outside it, is refused
   // before anything is drawn.
@@ -120,7 +134,16 @@ ComposeOutcome DoDocument(Document& vp, PageSetup& page, const Controls& c, cons
   mv.Time_plot = Val(c.Text6);
   mv.Time_Line = Val(c.Text7);
   mv.Label_Spacing = Val(c.Text10);
-  const double left_mm = Val(c.Text8);
+  double left_mm = Val(c.Text8);
+
+  // The trace caption, the time labels, the fold labels and the axis title
+  // stand in the left margin: a narrower one would put them off the page.
+  if (page.left < kLabelMargin) {
+    Fail(hooks, " The left margin is enlarged to 20 mm", MsgIcon::Information);
+    page.left = kLabelMargin;
+    out.Text8 = "20";
+    left_mm = 20;
+  }
   mv.L = page.left;
 
   if (c.velocity == 1 && page.top < 3402) {
@@ -142,10 +165,7 @@ ComposeOutcome DoDocument(Document& vp, PageSetup& page, const Controls& c, cons
   }
   mv.first = static_cast<int32_t>(first_v);
   mv.last = static_cast<int32_t>(last_v);
-  double s_samples = std::floor(mv.Time_plot / su.dt * 1000);
-  if (s_samples > su.ns) s_samples = su.ns;
-  if (s_samples < 0) s_samples = 0;
-  mv.S = static_cast<int32_t>(s_samples);
+  mv.S = SamplesToDraw(mv.Time_plot, su.dt, su.ns);
   const int64_t count = int64_t(mv.last) - mv.first + 1;
   mv.D = count > 0 ? mv.Large_plot / double(count) : mv.Large_plot;
   mv.A = static_cast<float>(mv.D / 1.6);
@@ -221,6 +241,12 @@ ComposeOutcome DoDocument(Document& vp, PageSetup& page, const Controls& c, cons
   if (mv.mode_word.empty()) mv.mode_word = "normal";
 
   const double dt_ms = su.dt / 1000.0;
+  // A colour stroke is as thick as the widest step between rows: with rows
+  // at whole twips, V = 45.18 puts some rows 46 apart, and strokes of 45
+  // would leave white lines between them.
+  int32_t stroke_width = R32(mv.V);
+  for (int32_t i = 1; i < mv.S; ++i)
+    stroke_width = std::max(stroke_width, SampleY(T, mv.V, i + 1) - SampleY(T, mv.V, i));
   std::vector<float> s(static_cast<size_t>(su.ns) + 1, 0.0f);  // s[1..ns]
   SuTraceHeader th;
   bool scaled = false;
@@ -270,27 +296,29 @@ ComposeOutcome DoDocument(Document& vp, PageSetup& page, const Controls& c, cons
       }
     }
 
+    // The trace starts at the sample of its static's time, which lies on the
+    // topography line. Clamped inside the trace: a negative static must not
+    // read before it.
     int32_t start = 1;
     double taper = 1;
     if (c.topo == 1 && th.tstat != 0) {
-      // Clamped inside the trace: a negative static must not read before it.
-      start = static_cast<int32_t>(std::clamp(RoundHalfEven(th.tstat / dt_ms), 1.0, double(su.ns)));
+      start = static_cast<int32_t>(std::clamp(RoundHalfEven(th.tstat / dt_ms) + 1, 1.0, double(su.ns)));
       taper = 0;
     }
-    auto y_of = [&](int32_t i) { return R32(T + mv.V * i); };
+    auto y_of = [&](int32_t i) { return SampleY(T, mv.V, i); };
     auto x_of = [&](int32_t i) {
       if (taper < 1 && c.topo == 1) taper += 0.025;
       return R32(X + taper * F * s[size_t(i)]);
     };
-    auto ym_of = [&](int32_t i) { return R32((y_of(i) + double(T + mv.V * (i - 1))) / 2); };
+    auto ym_of = [&](int32_t i) { return R32((y_of(i) + (T + mv.V * (i - 2))) / 2); };
 
     if (mode == 0) {
       vp.style.pen_width = 0;
       vp.style.pen_colour = 0;
-      if (start != 1) vp.Line(X, T, X, R32(T + mv.V * start));
+      if (start != 1) vp.Line(X, T, X, y_of(start));
       std::vector<Pt> wig;
       Lobes lobes{vp, X, true, {}, false};
-      for (int32_t i = start; i <= mv.S - 1; ++i) {
+      for (int32_t i = start; i <= mv.S; ++i) {
         const int32_t y = y_of(i);
         int32_t x = x_of(i);
         if (k - mv.first <= 4 && x < L) x = L;
@@ -313,13 +341,14 @@ ComposeOutcome DoDocument(Document& vp, PageSetup& page, const Controls& c, cons
       vp.style.pen_colour = 0;
       Lobes lobes{vp, X, true, {}, false};
       lobes.fill_black = true;
-      for (int32_t i = start; i <= mv.S - 1; ++i) {
+      for (int32_t i = start; i <= mv.S; ++i) {
         const int32_t y = y_of(i);
         const int32_t x = x_of(i);
         lobes.step(i, s[size_t(i)], x, y, ym_of(i));
       }
     } else {
-      vp.style.pen_width = R32(mv.V);
+      vp.style.pen_width = stroke_width;
+      vp.style.crisp = true;
       const int32_t x1 = R32(X - mv.D / 1.9), x2 = R32(X + mv.D / 1.9);
       for (int32_t i = start; i <= mv.S; ++i) {
         const double v = s[size_t(i)];
@@ -331,6 +360,7 @@ ComposeOutcome DoDocument(Document& vp, PageSetup& page, const Controls& c, cons
       }
       vp.style.pen_colour = 0;
       vp.style.pen_width = 0;
+      vp.style.crisp = false;
     }
   }
   vp.EndDoc();

@@ -17,6 +17,9 @@
 namespace keld::ombrix {
 
 inline constexpr const char* kOmbrixTitle = "Velquist Ombrix 2.0";
+inline constexpr const char* kNoFileToDraw = " No SU file to draw: load one with \"Load an SU file\"";
+// The smallest left margin (20 mm) that holds the labels left of the section.
+inline constexpr int32_t kLabelMargin = 1134;
 
 // The boxes, check boxes and list of the "Parameters" tab.
 struct Controls {
@@ -79,8 +82,15 @@ struct ComposeHooks {
 
 struct ComposeOutcome {
   bool composed = false;          // a document was made
+  std::optional<std::string> Text8;  // the left margin box when the margin was raised
   std::optional<std::string> Text9;  // the top margin box when the margin was raised
 };
+
+// Samples drawn in `time_ms` at `dt` us, counted in whole microseconds, at most ns.
+int32_t SamplesToDraw(double time_ms, int16_t dt, int32_t ns);
+// The page row of sample i (1-based): sample 1, at delrt, on the section's
+// top edge T, and V twips a sample below it.
+int32_t SampleY(int32_t T, double V, int32_t i);
 
 ComposeOutcome DoDocument(Document& vp, PageSetup& page, const Controls& c, const SuSummary& su,
                           ComposeValues& mv, const ComposeHooks& hooks);

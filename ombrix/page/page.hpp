@@ -26,6 +26,9 @@ struct Style {
   double font_size = 10;        // points
   bool bold = false;
   int angle = 0;                // tenths of a degree, 900 reads upwards
+  // Edges on whole device dots, unsoftened: rows of colour strokes that meet
+  // show no paper between them at any resolution.
+  bool crisp = false;
 };
 
 enum class OpKind { Line, Polyline, Polygon, Text };

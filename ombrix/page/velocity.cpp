@@ -100,7 +100,10 @@ void Affichage_model_vitesse(Document& vp, const Frame& f, SuReader& su) {
   }
   const std::string saved_font = vp.style.font_name;
   vp.style.font_name = "Arial";
-  const int32_t T = f.T, y = T - 1700;
+  // Eight rows (a frame 1520 high) end at T - 330, above the trace numbers
+  // printed from T - 300; the frame's top stays under the letters of the
+  // orientation words printed at T - 2150.
+  const int32_t T = f.T, y = T - 1850;
   SuTraceHeader h;
   for (int32_t k = f.mv.first; k <= f.mv.last; ++k) {
     const int64_t j = f.file_trace(k);

@@ -91,6 +91,7 @@ void RenderPage(const Page& page, QPainter& p, const QRectF& target, const std::
     DrawText(p, hs, {360, 300}, page.header_text, page.header_colour);
   }
   for (const PageOp& op : page.ops) {
+    p.setRenderHint(QPainter::Antialiasing, !op.style.crisp);
     switch (op.kind) {
       case OpKind::Line:
       case OpKind::Polyline: {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "common/testing/testsupport.hpp"
 #include "ombrix/page/compose.hpp"
@@ -27,9 +28,9 @@ struct Composition : ::testing::Test {
 
   // Six traces of 100 samples at 1 ms on 120 x 100 mm: D = 1134, A = 708.75, V = 56.7.
   void SetUp() override { make(); }
-  void make(std::function<void(int, SuTrace&)> edit = {}, int ntr = 6) {
-    testing::WriteSection(path, ntr, 100, 1000, edit);
-    su = {path, 100, 1000, ntr};
+  void make(std::function<void(int, SuTrace&)> edit = {}, int ntr = 6, int ns = 100, int dt = 1000) {
+    testing::WriteSection(path, ntr, ns, dt, edit);
+    su = {path, ns, int16_t(dt), ntr};
     c.Text2 = "1";
     c.Text3 = std::to_string(ntr);
     c.Text4 = "120";
@@ -87,10 +88,11 @@ TEST_F(Composition, EachLiveTraceIsOneWiggleOverItsLobesAndDeadTracesLeaveTheirC
   run();
   auto w = wiggles();
   ASSERT_EQ(w.size(), 5u);
-  // Columns 1, 2, 4, 5, 6: the first sample of each lies on its own column.
+  // Columns 1, 2, 4, 5, 6: the first sample of each lies on its own column,
+  // on the section's top edge (its time, delrt, heads the time axis).
   const int cols[] = {1, 2, 4, 5, 6};
   for (size_t n = 0; n < w.size(); ++n) {
-    EXPECT_EQ(w[n]->pts.front().y, 2325);  // T + V
+    EXPECT_EQ(w[n]->pts.front().y, 2268);
     EXPECT_NEAR(w[n]->pts.front().x, X(cols[n]), 1134 / 1.6 * 6 / 1.0) << n;
   }
   // Scaled by the first trace: trace 2 deflects twice as far (2 A = 1417.5).
@@ -101,11 +103,12 @@ TEST_F(Composition, EachLiveTraceIsOneWiggleOverItsLobesAndDeadTracesLeaveTheirC
   };
   EXPECT_NEAR(dev(w[0], 1), 708.75, 4);
   EXPECT_NEAR(dev(w[1], 2), 1417.5, 8);
-  // Five closed lobes a trace; the second opens on the zero line half a sample above sample 20.
+  // Five closed lobes a trace; the second opens on the zero line half a
+  // sample above sample 20 (19 ms): 18.5 x 56.7 = 1048.95 below the top edge.
   auto l = lobes();
   EXPECT_EQ(l.size(), 25u);
-  EXPECT_EQ(l[0]->pts.front().y, 2325);
-  EXPECT_EQ(l[1]->pts.front(), (Pt{X(1), 3374}));
+  EXPECT_EQ(l[0]->pts.front().y, 2268);
+  EXPECT_EQ(l[1]->pts.front(), (Pt{X(1), 3317}));
   EXPECT_EQ(l[1]->pts.back().x, X(1));
 }
 
@@ -128,6 +131,36 @@ TEST_F(Composition, EqualisationGivesEveryTraceTheSameDeflectionAndInversionSwap
   int32_t hi = INT32_MIN;
   for (const Pt& p : w[1]->pts) hi = std::max(hi, p.x - X(2));
   EXPECT_NEAR(hi, 708.75 * 5 / 6, 4);
+}
+
+// The samples of "Total time to draw" counted in whole microseconds, each
+// drawn in every mode down to the last: 1001 samples at 4 ms in 4004 ms, where
+// 4004 / 4000 x 1000 falls just below 1001 in floating point.
+TEST_F(Composition, EveryModeDrawsTheLastSampleOfTheTimeToDraw) {
+  const std::tuple<int, int, const char*, int32_t> rows[] = {  // ns, dt, time to draw, samples drawn
+      {1001, 4000, "4004", 1001}, {2002, 500, "1001", 2002}, {1001, 2000, "2002", 1001}, {1001, 250, "250", 1000}};
+  for (auto [ns, dt, time, S] : rows) {
+    make({}, 1, ns, dt);
+    c.Text6 = time;
+    run();
+    EXPECT_EQ(mv.S, S) << ns << " x " << dt;
+  }
+  // On 100 mm, sample 1001 lies 1000 x 5670 / 1001 = 5664.34 below the top edge.
+  make({}, 1, 1001, 4000);
+  c.Text6 = "4004";
+  for (int mode : {0, 1, 3}) {
+    c.combo1 = mode;
+    run();
+    std::vector<int32_t> ys;  // the wiggle's points or the level strokes
+    for (const PageOp& o : pg().ops) {
+      if (o.kind == OpKind::Polyline)
+        for (const Pt& p : o.pts) ys.push_back(p.y);
+      if (o.kind == OpKind::Line && o.pts[0].y == o.pts[1].y) ys.push_back(o.pts[0].y);
+    }
+    ASSERT_EQ(ys.size(), 1001u) << "mode " << mode;
+    EXPECT_EQ(ys.front(), 2268);
+    EXPECT_EQ(ys.back(), 2268 + 5664);
+  }
 }
 
 TEST_F(Composition, PicksAreRedMarksAcrossTheColumn) {
@@ -165,8 +198,8 @@ TEST_F(Composition, TopographyStartsEachTraceAtItsStaticClampedInsideTheTrace) {
   auto w = wiggles();
   ASSERT_EQ(w.size(), 6u);
   EXPECT_EQ(w[0]->pts.front().y, 2268 + 567);
-  EXPECT_EQ(w[0]->pts.size(), 90u);   // samples 10 .. 99
-  EXPECT_EQ(w[1]->pts.size(), 99u);   // a negative static starts at sample 1
+  EXPECT_EQ(w[0]->pts.size(), 90u);   // samples 11 (10 ms) .. 100
+  EXPECT_EQ(w[1]->pts.size(), 100u);  // a negative static starts at sample 1
 }
 
 TEST_F(Composition, RangesPageChecksAndUnusableFilesAreRefusedBeforeDrawing) {

@@ -17,6 +17,7 @@
 #include "ombrix/page/compose.hpp"
 #include "ombrix/render/render.hpp"
 #include "ombrix/tests/image_compare.hpp"
+#include "ombrix/tests/ombrix_testing.hpp"
 #include "platform/signals.hpp"
 
 namespace keld::ombrix {
@@ -151,6 +152,27 @@ TEST_F(Exports, TheSvgDrawsInOtherProgramsAsMuchInkAsThePdf) {
   const double pdf = ink(dir / "pdf.png");
   EXPECT_GT(pdf, 0.02);
   EXPECT_NEAR(ink(dir / "svg.png"), pdf, 0.05 * pdf);
+}
+
+// Ten traces of 250 equal samples on 199 mm, all in the darkest grey (0x0F):
+// rows 45.132 twips apart, so 45 or 46 apart at whole twips. Neither on the
+// screen (96 dots per inch) nor at one dot a twip does paper show between them.
+TEST_F(Exports, AGreySectionHasNoLightLineBetweenItsRows) {
+  const std::string su = dir / "flat.su";
+  testing::WriteSection(su, 10, 250, 1000, [](int, SuTrace& t) { t.samples.assign(250, 1.0f); });
+  Controls c;
+  c.Text3 = "10", c.Text4 = "100", c.Text5 = "199", c.Text6 = "250", c.combo1 = 4;
+  PageSetup page;
+  ComposeValues mv;
+  Document vp;
+  ComposeHooks h;
+  ASSERT_TRUE(DoDocument(vp, page, c, SuSummary{su, 250, 1000, 10}, mv, h).composed);
+  for (double dpi : {96.0, 1440.0}) {
+    const QImage img = PageImage(vp.page(), dpi, QRect(page.left + 2000, page.top + 100, 3000, int(mv.Haut_plot) - 200));
+    int lightest = 0;
+    for (int y = 0; y < img.height(); ++y) lightest = std::max(lightest, qGray(img.pixel(img.width() / 2, y)));
+    EXPECT_LE(lightest, 0x10) << dpi;
+  }
 }
 
 TEST_F(Exports, AFailedSaveKeepsTheOlderFile) {

@@ -99,21 +99,30 @@ struct Overlays : ::testing::Test {
   }
 };
 
-TEST_F(Overlays, ColourModesDrawOneStrokePerSampleInItsColour) {
+// 96 samples on 5670 twips: rows 59.0625 apart, at whole twips 59 or 60
+// apart, so strokes 60 thick leave no white line between rows.
+TEST_F(Overlays, ColourModesDrawOneStrokePerSampleInItsColourWithNoGapBetweenRows) {
   c.combo1 = 3;
+  c.Text6 = "96";
   mv.mode_word = "color";
   run();
-  auto strokes = Ops(pg(), [](const PageOp& o) { return o.kind == OpKind::Line && o.style.pen_width == 57; });
-  ASSERT_EQ(strokes.size(), 20u * 100);
-  // Trace 1, sample 5 is near its maximum, sample 15 near its minimum.
+  auto strokes = Ops(pg(), [](const PageOp& o) { return o.kind == OpKind::Line && o.style.pen_width == 60; });
+  ASSERT_EQ(strokes.size(), 20u * 96);
+  for (size_t i = 1; i < 96; ++i) {
+    const int32_t step = strokes[i]->pts[0].y - strokes[i - 1]->pts[0].y;
+    EXPECT_TRUE(step == 59 || step == 60) << i;
+  }
+  EXPECT_EQ(strokes[95]->pts[0].y, 2268 + 5611);  // 95 x 59.0625 = 5610.94
+  // Trace 1, sample 5 (4 x 59.0625 = 236.25 below the top) is near its maximum, sample 15 near its minimum.
   const PageOp* s5 = strokes[4];
   EXPECT_EQ(s5->style.pen_colour, 0xA92301u);
   const int32_t x1 = int32_t(RoundHalfEven(X(1) - 510.3 / 1.9)), x2 = int32_t(RoundHalfEven(X(1) + 510.3 / 1.9));
-  EXPECT_EQ(s5->pts, (std::vector<Pt>{{x1, 2268 + 284}, {x2, 2268 + 284}}));
+  EXPECT_EQ(s5->pts, (std::vector<Pt>{{x1, 2268 + 236}, {x2, 2268 + 236}}));
   EXPECT_EQ(strokes[14]->style.pen_colour, 0x011096u);
   mv.mode_word = "grey";
   c.combo1 = 4;
   c.Egal = 1;
+  c.Text6 = "100";
   run();
   strokes = Ops(pg(), [](const PageOp& o) { return o.kind == OpKind::Line && o.style.pen_width == 57; });
   EXPECT_EQ(strokes[100 * 19 + 4]->style.pen_colour, 0x0F0F0Fu);
@@ -204,12 +213,17 @@ TEST_F(Overlays, TimeLinesEveryStepWithTheirTimes) {
   });
   ASSERT_EQ(lines.size(), 5u);
   for (int n = 0; n < 5; ++n) EXPECT_EQ(lines[size_t(n)]->pts[0].y, 2268 + 1134 * (n + 1));
-  // Every line has its time, the top edge of the section (100 ms) as well.
+  // Every line has its time, the top edge of the section (100 ms) as well,
+  // and lies on the sample of that time: 100 ms is sample 1, 120 ms sample 21.
+  const PageOp* wiggle = Ops(pg(), [](const PageOp& o) { return o.kind == OpKind::Polyline; }).at(0);
   const char* want[] = {" 100", " 120", " 140", " 160", " 180", " 200"};
   for (int n = 0; n < 6; ++n) {
     const PageOp* t = TextOp(pg(), want[n]);
     ASSERT_TRUE(t) << want[n];
     EXPECT_EQ(t->pts[0], (Pt{1134 - 400, 2268 + 1134 * n - 100}));
+    if (n < 5) {
+      EXPECT_EQ(wiggle->pts.at(size_t(20 * n)).y, 2268 + 1134 * n) << want[n];
+    }
   }
   // The caption of the trace numbers stands on their row, clear of the top time.
   const PageOp* caption = TextOp(pg(), "Trace");
@@ -228,17 +242,23 @@ std::string Model(double cdp, std::vector<double> times, std::vector<double> vnm
 }
 
 TEST_F(Overlays, VelocityTablesStandAboveTheColumnsOfTheirCdps) {
+  const std::vector<double> eight = {100, 200, 300, 400, 500, 600, 700, 800, 900};
   keld::testing::WriteText(dir / "LINE5.vel", Model(105, {200, 400}, {1500, 1800}, {1600, 2400}) +
-                                                  Model(107, {50, 100, 0, 300}, {1, 2, 0, 4}, {1, 2, 0, 4}));
+                                                  Model(107, {50, 100, 0, 300}, {1, 2, 0, 4}, {1, 2, 0, 4}) +
+                                                  Model(110, eight, eight, eight));
   c.velocity = 1;
   auto out = run();
   EXPECT_EQ(out.Text9, "60");
   ASSERT_EQ(T(), 3402);
-  const int32_t y = 3402 - 1700, x = X(5);
+  const int32_t y = 3402 - 1850, x = X(5);
   auto frames = Ops(pg(), [](const PageOp& o) { return o.kind == OpKind::Polygon && o.pts.size() == 4 && o.pts[1].x - o.pts[0].x == 1300; });
-  ASSERT_EQ(frames.size(), 2u);
+  ASSERT_EQ(frames.size(), 3u);
   EXPECT_EQ(frames[0]->pts, (std::vector<Pt>{{x, y}, {x + 1300, y}, {x + 1300, y + 560}, {x, y + 560}}));
   EXPECT_EQ(frames[1]->pts[2].y, y + 560);  // rows end at the first zero time
+  // Eight rows, 240 + 8 x 160 = 1520 high, end at 3072, above the trace numbers from 3402 - 300 = 3102.
+  EXPECT_EQ(frames[2]->pts[2].y, 3072);
+  EXPECT_EQ(TextOp(pg(), "   800    800    800")->pts[0].y, y + 1300);
+  EXPECT_FALSE(TextOp(pg(), "   900    900    900"));
   const PageOp* head = TextOp(pg(), "  ms Vnmo  Vint ");
   ASSERT_TRUE(head);
   EXPECT_TRUE(head->style.bold);

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
 #include <QPushButton>
@@ -100,8 +101,11 @@ TEST_F(Window, BigEndianAndTruncatedFilesAreRefusedWithAMessage) {
     EXPECT_NE(msg.last().text.find(f), std::string::npos);
     EXPECT_EQ(msg.last().icon, MsgIcon::Critical);
     EXPECT_TRUE(st.su.path.empty());
+    // Nothing of it is shown as loaded, and the blank preview says why.
+    EXPECT_EQ(std::make_tuple(text(p.Text16), text(p.Text1), text(p.Text3)), std::make_tuple("", " *.SU", ""));
     p.SSTab1->setCurrentIndex(1);
     EXPECT_FALSE(st.vp.page().composed);
+    EXPECT_EQ(msg.last().text, " No SU file to draw: load one with \"Load an SU file\"");
   }
 }
 
@@ -123,13 +127,16 @@ TEST_F(Window, AFailedFileChoiceChangesNothing) {
   EXPECT_EQ(text(p.Text18), good);
   EXPECT_EQ(text(p.Text3), "12");
   EXPECT_EQ(dialogs.asked[0].filter, "Seismic Unix (SU)|*.SU|All files|*.*|");
-  // A good choice takes path, boxes and folder.
-  const std::string other = section("OTHER.su", 30);
+  // A good choice takes path, boxes and folder; the time to draw, 1001 x 0.25
+  // = 250.25 ms, is rounded up to take in the last sample.
+  const std::string other = dir / "OTHER.su";
+  testing::WriteSection(other, 30, 1001, 250);
   dialogs.files = {other};
   p.Command2->click();
   EXPECT_EQ(st.su.path, other);
   EXPECT_EQ(text(p.Text18), other);
   EXPECT_EQ(text(p.Text3), "30");
+  EXPECT_EQ(text(p.Text6), "251");
   EXPECT_EQ(st.working_folder, dir.path() + "/");
 }
 
@@ -245,6 +252,25 @@ TEST_F(Window, PreviewComposesAndPrintWithoutPrinterWritesAPdf) {
   p.Command2->click();
   EXPECT_FALSE(st.vp.page().composed);
   EXPECT_EQ(page_buttons(), off);
+}
+
+// Landscape in the page set-up brings the printer's 3.53 mm margins into the
+// boxes; the preview then widens the left one to the 20 mm its labels need.
+TEST_F(Window, PageSetupMarginsTooNarrowForTheLabelsAreWidenedAtThePreview) {
+  sv.page_setup = [](QPrinter& pr) {
+    pr.setPageOrientation(QPageLayout::Landscape);
+    return pr.setPageMargins(QMarginsF(3.53, 3.53, 3.53, 3.53), QPageLayout::Millimeter);
+  };
+  Parameters& p = start(section("LINE6.su"));
+  p.cmdPageSetup->click();
+  EXPECT_EQ(std::make_tuple(text(p.Text8), text(p.Text9), text(p.Text11)), std::make_tuple("4", "4", " 297 x  210"));
+  p.SSTab1->setCurrentIndex(1);
+  ASSERT_TRUE(st.vp.page().composed);
+  EXPECT_TRUE(msg.saw(" The left margin is enlarged to 20 mm"));
+  EXPECT_EQ(std::make_tuple(text(p.Text8), text(p.Text9)), std::make_tuple("20", "40"));
+  EXPECT_EQ(std::make_pair(st.page.left, st.page.top), std::make_pair(1134, 2268));
+  for (const PageOp& o : st.vp.page().ops)  // the axis title at L / 2, the caption at L - 550
+    EXPECT_TRUE(o.kind != OpKind::Text || o.pts[0].x >= 567) << o.text;
 }
 
 TEST_F(Window, ThePictureFileIsAskedForWrittenAndReported) {

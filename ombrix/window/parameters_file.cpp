@@ -55,7 +55,13 @@ void Parameters::Form_Load(const std::string& command_line) {
   Text16->setText(QString::fromStdString(path));
   Text1->setText(QString::fromStdString(path));
   if (Existe_file(path) == 1) {
-    Lit_Entete_SU(path);
+    // A refused file is not shown as the current one: its name and a range
+    // would stand over a preview with nothing of it.
+    if (!Lit_Entete_SU(path)) {
+      Text16->clear();
+      Text1->setText(" *.SU");
+      Text3->clear();
+    }
     show();
   }
   read_page_size();
@@ -87,7 +93,9 @@ bool Parameters::Lit_Entete_SU(const std::string& path) {
   Text18->setText(QString::fromStdString(path));  // "Active SU File" beside the preview
   Text1->setText(QString::fromStdString(path));
   Text3->setText(QString::number(L->traces));
-  Text6->setText(Num(L->dt / 1000.0 * L->ns));
+  // The whole time of the file in milliseconds, rounded up so that the
+  // time to draw takes in the last sample.
+  Text6->setText(QString::number((int64_t(L->dt) * L->ns + 999) / 1000));
   return true;
 }
 

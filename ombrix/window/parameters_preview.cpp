@@ -84,6 +84,7 @@ void Parameters::DoDocument() {
   // until it ends, so the samples it reads always fit the buffer it sized.
   const SuSummary su = st_.su;
   const ComposeOutcome out = keld::ombrix::DoDocument(st_.vp, st_.page, c, su, st_.mv, hooks);
+  if (out.Text8) Text8->setText(QString::fromStdString(*out.Text8));
   if (out.Text9) Text9->setText(QString::fromStdString(*out.Text9));
   ProgressBar1->setVisible(false);
   unsetCursor();

@@ -4,9 +4,14 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTableView>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "platform/qt/picture_box.hpp"
 
@@ -44,6 +49,60 @@ int TypedKey(const QKeyEvent* e) {
   if (c == 8 || (c >= 32 && c < 127) || (c >= 160 && c < 256)) return c;
   return 0;
 }
+
+// A view of the grid's own cells over one of its edges: it never scrolls by
+// itself (the grid sets its offset) and hands the wheel to the grid.
+class FrozenView : public QTableView {
+ public:
+  explicit FrozenView(Grid* grid) : QTableView(grid), grid_(grid) {
+    setModel(grid->model());
+    setSelectionModel(grid->selectionModel());
+    setItemDelegate(grid->itemDelegate());
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    setFrameStyle(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollMode(ScrollPerPixel);
+    setVerticalScrollMode(ScrollPerPixel);
+    setEditTriggers(NoEditTriggers);
+    setSelectionMode(NoSelection);
+    setAutoScroll(false);
+    hide();
+  }
+  void scrollTo(const QModelIndex&, ScrollHint) override {}
+
+ protected:
+  void wheelEvent(QWheelEvent* e) override { QApplication::sendEvent(grid_->viewport(), e); }
+  // A cell clicked stays where it is, as on the grid itself: the click makes
+  // it current without scrolling the cells.
+  void mousePressEvent(QMouseEvent* e) override {
+    const bool scrolls = grid_->hasAutoScroll();
+    grid_->setAutoScroll(false);
+    QTableView::mousePressEvent(e);
+    grid_->setAutoScroll(scrolls);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    const QModelIndex at = indexAt(e->position().toPoint());
+    if (at.isValid() && double_click) double_click(at);
+  }
+
+ public:
+  std::function<void(const QModelIndex&)> double_click;
+
+ private:
+  Grid* grid_;
+};
+
+// Scrolls `bar` so that the span lo..hi (viewport units) lies between `band`
+// (the fixed part's extent) and `extent`.
+void Reveal(QScrollBar* bar, int lo, int hi, int band, int extent) {
+  if (lo < band)
+    bar->setValue(bar->value() - (band - lo));
+  else if (hi >= extent)
+    bar->setValue(bar->value() + std::min(hi - extent + 1, lo - band));
+}
 }  // namespace
 
 Grid::Grid(QWidget* parent)
@@ -60,6 +119,102 @@ Grid::Grid(QWidget* parent)
     if (r >= 0) row_ = r;
     if (c >= 0) col_ = c;
   });
+  // By pixels, so that the fixed part's views scroll with the cells exactly.
+  setHorizontalScrollMode(ScrollPerPixel);
+  setVerticalScrollMode(ScrollPerPixel);
+  top_ = frozen_view();
+  left_ = frozen_view();
+  corner_ = frozen_view();
+  connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { follow_scroll(); });
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { follow_scroll(); });
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { place_frozen(); });
+  connect(verticalHeader(), &QHeaderView::sectionResized, this, [this] { place_frozen(); });
+}
+
+Grid::~Grid() {
+  // Before the cells they show; nothing reaches them once they are going.
+  delete std::exchange(corner_, nullptr);
+  delete std::exchange(left_, nullptr);
+  delete std::exchange(top_, nullptr);
+}
+
+QTableView* Grid::frozen_view() {
+  auto* v = new FrozenView(this);
+  connect(v, &QAbstractItemView::pressed, this, [this] { setFocus(Qt::MouseFocusReason); });
+  connect(v, &QAbstractItemView::clicked, this,
+          [this](const QModelIndex& i) { emit cellClicked(i.row(), i.column()); });
+  v->double_click = [this](const QModelIndex& i) {
+    row_ = i.row();
+    col_ = i.column();
+    setCurrentCell(row_, col_);
+    emit DblClick();
+  };
+  // A view's range follows its size; its offset must follow that too.
+  connect(v->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { follow_scroll(); });
+  connect(v->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { follow_scroll(); });
+  return v;
+}
+
+int Grid::fixed_width() const {
+  int w = 0;
+  for (int c = 0; c < fixed_cols_; ++c) w += columnWidth(c);
+  return w;
+}
+
+int Grid::fixed_height() const {
+  int h = 0;
+  for (int r = 0; r < fixed_rows_; ++r) h += rowHeight(r);
+  return h;
+}
+
+void Grid::place_frozen() {
+  if (!top_ || !left_ || !corner_) return;
+  const QRect vp = viewport()->geometry();
+  const int w = std::min(fixed_width(), vp.width()), h = std::min(fixed_height(), vp.height());
+  for (QTableView* v : {top_, left_, corner_}) {
+    for (int c = 0; c < columnCount(); ++c) v->setColumnWidth(c, columnWidth(c));
+    for (int r = 0; r < rowCount(); ++r) v->setRowHeight(r, rowHeight(r));
+    v->setShowGrid(showGrid());
+  }
+  top_->setGeometry(vp.x(), vp.y(), vp.width(), h);
+  left_->setGeometry(vp.x(), vp.y(), w, vp.height());
+  corner_->setGeometry(vp.x(), vp.y(), w, h);
+  top_->setVisible(h > 0);
+  left_->setVisible(w > 0);
+  corner_->setVisible(w > 0 && h > 0);
+  corner_->raise();
+  follow_scroll();
+}
+
+void Grid::follow_scroll() {
+  if (!top_ || !left_ || !corner_) return;
+  top_->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+  top_->verticalScrollBar()->setValue(0);
+  left_->horizontalScrollBar()->setValue(0);
+  left_->verticalScrollBar()->setValue(verticalScrollBar()->value());
+  corner_->horizontalScrollBar()->setValue(0);
+  corner_->verticalScrollBar()->setValue(0);
+}
+
+void Grid::resizeEvent(QResizeEvent* e) {
+  QTableWidget::resizeEvent(e);
+  place_frozen();
+}
+
+void Grid::updateGeometries() {
+  QTableWidget::updateGeometries();
+  place_frozen();
+}
+
+void Grid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  if (!index.isValid()) return;
+  const bool row_fixed = index.row() < fixed_rows_, col_fixed = index.column() < fixed_cols_;
+  // A heading cell is always in view in the direction it is fixed in.
+  if (!row_fixed && !col_fixed) QTableWidget::scrollTo(index, hint);
+  const QRect cell = visualRect(index);
+  const QRect area = viewport()->rect();
+  if (!col_fixed) Reveal(horizontalScrollBar(), cell.left(), cell.right(), fixed_width(), area.width());
+  if (!row_fixed) Reveal(verticalScrollBar(), cell.top(), cell.bottom(), fixed_height(), area.height());
 }
 
 void Grid::SetRows(int n) {
@@ -79,6 +234,7 @@ void Grid::SetFixedRows(int n) {
   for (int r = 0; r < fixed_rows_; ++r)
     for (int c = 0; c < columnCount(); ++c)
       if (!item(r, c)) SetBackAt(r, c, kFixedBack);
+  place_frozen();
 }
 
 void Grid::SetFixedCols(int n) {
@@ -86,6 +242,7 @@ void Grid::SetFixedCols(int n) {
   for (int c = 0; c < fixed_cols_; ++c)
     for (int r = 0; r < rowCount(); ++r)
       if (!item(r, c)) SetBackAt(r, c, kFixedBack);
+  place_frozen();
 }
 
 bool Grid::SetRow(int r) {
@@ -192,7 +349,10 @@ void Grid::WidenToFit(int c) {
 
 void Grid::SetRedraw(bool on) {
   setUpdatesEnabled(on);
-  if (on) viewport()->update();
+  if (!on) return;
+  viewport()->update();
+  for (QTableView* v : {top_, left_, corner_})
+    if (v) v->viewport()->update();
 }
 
 void Grid::mouseDoubleClickEvent(QMouseEvent* e) {

@@ -4,10 +4,18 @@
 // and background colour, column widths in twips, repaint off and on. Setting a
 // current row or column past the last fails (the setter returns false and
 // nothing changes), as the programs expect.
+//
+// The fixed rows and columns are the grid's headings and stay in view while
+// the other cells scroll under them: views of the same cells lie over the
+// top and left edges, the top one following the columns, the left one the
+// rows. They are cells like any other for every operation below (row 0 is
+// the first fixed row), and a click or double-click on them acts as on the
+// grid.
 #include <QTableWidget>
 
 class QKeyEvent;
 class QMouseEvent;
+class QTableView;
 
 #include <cstdint>
 
@@ -17,6 +25,7 @@ class Grid : public QTableWidget {
   Q_OBJECT
  public:
   explicit Grid(QWidget* parent = nullptr);
+  ~Grid() override;
 
   int Rows() const { return rowCount(); }
   int Cols() const { return columnCount(); }
@@ -76,9 +85,24 @@ class Grid : public QTableWidget {
   void keyPressEvent(QKeyEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void updateGeometries() override;
+
+ public:
+  // A cell made current, by the program or a key, is scrolled out from under
+  // the fixed part as well as into the view.
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
  private:
   QTableWidgetItem* cell(int r, int c);  // the item of a cell, created when missing
+  QTableView* frozen_view();
+  // Lays the views of the fixed part over the cells, sized and scrolled as
+  // the grid is.
+  void place_frozen();
+  void follow_scroll();
+  int fixed_width() const;
+  int fixed_height() const;
+  QTableView *top_ = nullptr, *left_ = nullptr, *corner_ = nullptr;
   int fixed_rows_ = 0, fixed_cols_ = 0;
   int row_ = 0, col_ = 0;
   uint32_t back_sel_, fore_sel_;

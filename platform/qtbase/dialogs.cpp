@@ -47,18 +47,14 @@ QString StartPath(const FileDialogSpec& s) {
 }  // namespace
 
 std::optional<std::string> QtDialogs::open_file(const FileDialogSpec& s) {
-  const auto owner = OwnerOfNextBox(parent_, s.title);
-  if (!owner) return std::nullopt;
-  QString f = QFileDialog::getOpenFileName(*owner, QString::fromStdString(s.title), StartPath(s),
+  QString f = QFileDialog::getOpenFileName(BoxParent(parent_), QString::fromStdString(s.title), StartPath(s),
                                            QString::fromStdString(QtNameFilter(s.filter)));
   if (f.isEmpty()) return std::nullopt;
   return f.toStdString();
 }
 
 std::optional<std::string> QtDialogs::save_file(const FileDialogSpec& s) {
-  const auto owner = OwnerOfNextBox(parent_, s.title);
-  if (!owner) return std::nullopt;
-  QString f = QFileDialog::getSaveFileName(*owner, QString::fromStdString(s.title), StartPath(s),
+  QString f = QFileDialog::getSaveFileName(BoxParent(parent_), QString::fromStdString(s.title), StartPath(s),
                                            QString::fromStdString(QtNameFilter(s.filter)), nullptr,
                                            QFileDialog::DontConfirmOverwrite);
   if (f.isEmpty()) return std::nullopt;
@@ -66,9 +62,7 @@ std::optional<std::string> QtDialogs::save_file(const FileDialogSpec& s) {
 }
 
 std::optional<std::vector<std::string>> QtDialogs::open_files(const FileDialogSpec& s) {
-  const auto owner = OwnerOfNextBox(parent_, s.title);
-  if (!owner) return std::nullopt;
-  QStringList l = QFileDialog::getOpenFileNames(*owner, QString::fromStdString(s.title), StartPath(s),
+  QStringList l = QFileDialog::getOpenFileNames(BoxParent(parent_), QString::fromStdString(s.title), StartPath(s),
                                                 QString::fromStdString(QtNameFilter(s.filter)));
   if (l.isEmpty()) return std::nullopt;
   std::vector<std::string> out;
@@ -77,10 +71,8 @@ std::optional<std::vector<std::string>> QtDialogs::open_files(const FileDialogSp
 }
 
 std::optional<uint32_t> QtDialogs::pick_colour(uint32_t initial, const std::string& title) {
-  const auto owner = OwnerOfNextBox(parent_, title);
-  if (!owner) return std::nullopt;
   QColor init(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF);
-  QColor c = QColorDialog::getColor(init, *owner, QString::fromStdString(title));
+  QColor c = QColorDialog::getColor(init, BoxParent(parent_), QString::fromStdString(title));
   if (!c.isValid()) return std::nullopt;
   return static_cast<uint32_t>(c.red()) | (static_cast<uint32_t>(c.green()) << 8) |
          (static_cast<uint32_t>(c.blue()) << 16);

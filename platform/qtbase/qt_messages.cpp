@@ -7,11 +7,6 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <cstdio>
-#include <memory>
-
-#include "platform/qtbase/blocked_close.hpp"
-
 namespace keld {
 
 namespace {
@@ -65,16 +60,6 @@ QWidget* BoxParent(QWidget* fallback) {
   return active && active->isVisible() ? active : fallback;
 }
 
-std::optional<QWidget*> OwnerOfNextBox(QWidget* fallback, const std::string& what, bool failure) {
-  KeepBlockedCloses();  // a close under this box is kept, whatever the program
-  QWidget* owner = BoxParent(fallback);
-  if (failure || !CloseWaitsOver(owner)) return owner;
-  // Closed by the user meanwhile: the handler's chain ends here, as if this
-  // box had been cancelled; what it would have said still goes somewhere.
-  std::fprintf(stderr, "%s (not asked: the window is closing)\n", what.c_str());
-  return std::nullopt;
-}
-
 bool QtMessageBoxes::HasDisplay() {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
   const QString p = QGuiApplication::platformName();
@@ -84,12 +69,9 @@ bool QtMessageBoxes::HasDisplay() {
 MsgAnswer QtMessageBoxes::show(const std::string& text, MsgIcon icon, MsgButtons buttons,
                                const std::string& title) {
   if (!HasDisplay()) return fallback_.show(text, icon, buttons, title);
-  const auto owner =
-      OwnerOfNextBox(parent_, title + ": " + text, buttons == MsgButtons::Ok && icon == MsgIcon::Critical);
-  if (!owner) return AnswerOf(QDialog::Rejected, buttons);
   // On the heap, watched: should its owner go while it is up, the box goes
   // with it and is not deleted twice.
-  QPointer<QMessageBox> box = new QMessageBox(*owner);
+  QPointer<QMessageBox> box = new QMessageBox(BoxParent(parent_));
   ConfigureBox(*box, text, icon, buttons, title);
   const int r = box->exec();
   delete box.data();
@@ -99,10 +81,8 @@ MsgAnswer QtMessageBoxes::show(const std::string& text, MsgIcon icon, MsgButtons
 std::optional<std::string> QtMessageBoxes::input(const std::string& prompt, const std::string& title,
                                                  const std::string& default_text) {
   if (!HasDisplay()) return fallback_.input(prompt, title, default_text);
-  const auto owner = OwnerOfNextBox(parent_, title + ": " + prompt);
-  if (!owner) return std::nullopt;
   bool ok = false;
-  QString t = QInputDialog::getText(*owner, QString::fromStdString(title), QString::fromStdString(prompt),
+  QString t = QInputDialog::getText(BoxParent(parent_), QString::fromStdString(title), QString::fromStdString(prompt),
                                     QLineEdit::Normal, QString::fromStdString(default_text), &ok);
   if (!ok) return std::nullopt;
   return t.toStdString();
@@ -113,10 +93,8 @@ void QtMessageBoxes::show_timed(const std::string& text, const std::string& titl
     fallback_.show(text, MsgIcon::Information, MsgButtons::Ok, title);
     return;
   }
-  const auto owner = OwnerOfNextBox(parent_, title + ": " + text);
-  if (!owner) return;
   QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Information, QString::fromStdString(title),
-                                              QString::fromStdString(text), QMessageBox::Ok, *owner);
+                                              QString::fromStdString(text), QMessageBox::Ok, BoxParent(parent_));
   QTimer::singleShot(ms, box.data(), &QMessageBox::accept);
   box->exec();
   delete box.data();

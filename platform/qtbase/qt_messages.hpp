@@ -19,13 +19,6 @@ MsgAnswer AnswerOf(int exec_result, MsgButtons buttons);
 // in (the active one), else `fallback`. A box owned by the program's main
 // window would bring that window in front of the one the user works in.
 QWidget* BoxParent(QWidget* fallback);
-// The owner of the box, prompt or dialog the program is about to show, as
-// BoxParent(); none when a close of that window waits (blocked_close.hpp): the
-// box is then answered as cancelled without being shown, and `what` names it
-// on standard error. A box that only reports a failure (`failure`: an OK
-// button and the critical icon) asks nothing and is shown all the same: what
-// it says (an old file that could not be put back, say) is not lost.
-std::optional<QWidget*> OwnerOfNextBox(QWidget* fallback, const std::string& what, bool failure = false);
 
 class QtMessageBoxes : public MessageBoxes {
  public:

@@ -13,7 +13,9 @@
 //    close(), Quit through CloseProgramWindows) is refused while the run is
 //    on: the run is told to stop, and the window closes itself once the
 //    handler has unwound; the close box does so also while a modal dialog
-//    of the run is up, where Qt itself drops it (blocked_close.hpp);
+//    of the run is up, where Qt drops it for a window with no run on
+//    (blocked_close.hpp); boxes that say what the run did or left are
+//    still shown while it unwinds;
 //  * the window is not deleted while a run is on: a deleteLater() that
 //    arrives meanwhile is held back until the run has ended, so the handler
 //    may go on using its members after every pump (a QPointer alone would
@@ -77,7 +79,8 @@ class WorkRun {
   // the guard's stop() (a Cancel button).
   bool stopped() const;
   // True when the stop came from a close of the window (or Quit): the window
-  // goes when the run ends, so there is nobody to tell.
+  // goes when the run ends, so what would only go on in it (a redraw, the
+  // next shot) is not done. What the run did or left is still told.
   bool closing() const;
   // stopped() as a callable, for the waits that poll for a cancel.
   std::function<bool()> stop_check() const;
@@ -140,9 +143,6 @@ class WorkGuard : public QObject {
   void stop();
   // True once the run that is on was asked to stop.
   bool stopped() const { return running_ && stop_; }
-  // True while a close (or a deleteLater) of the window waits for the run
-  // that is on to unwind.
-  bool closing() const { return running_ && (close_pending_ || delete_pending_); }
 
   QWidget* window() const { return window_; }
 

@@ -1,14 +1,13 @@
 // The window manager's close of a program's window under the first box of a
 // handler or of the start-up, in every program that asks questions, on a
-// real X display with the programs' own boxes and dialogs: the box is
-// answered, nothing more is asked, and the window goes (at start-up, the
-// program's event loop ends).
+// real X display with the programs' own boxes and dialogs.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QWindow>
@@ -20,18 +19,25 @@
 #include "common/testing/testsupport.hpp"
 #include "common/testing/wait_until.hpp"
 #include "conversion/shell/start_window.hpp"
+#include "boardsim/sim_port.hpp"
+#include "keysheet/core/sheet_transfer.hpp"
 #include "keysheet/tests/su_files.hpp"
 #include "keysheet/window/excelf.hpp"
 #include "keysheet/window/grille.hpp"
+#include "korvan/window/choix_dialog.hpp"
+#include "korvan/window/main_window.hpp"
 #include "platform/process.hpp"
 #include "platform/qt/grid.hpp"
 #include "platform/qtbase/dialogs.hpp"
 #include "platform/qtbase/qt_messages.hpp"
 #include "platform/qtbase/qt_pump.hpp"
 #include "platform/qtbase/testing/window_manager.hpp"
+#include "platform/qtbase/work_guard.hpp"
 #include "platform/sheet/exchange.hpp"
+#include "platform/sheet/ods.hpp"
 #include "velscan/testing/synthetic_cdp.hpp"
 #include "velscan/window/nmo_window.hpp"
+#include "velscan/window/pick_window.hpp"
 
 namespace keld {
 namespace {
@@ -46,11 +52,21 @@ bool Pumped(const std::function<bool()>& done) {
   });
 }
 
-// Answers every box, prompt and dialog as it comes up, and clicks the close
-// box of `target` under the first: the first is answered Ok (or Yes, or the
-// text typed), any later one cancelled.
+// Events until everything already posted has been handled: a close left
+// pending would have been carried out by then.
+bool Settled() {
+  bool reached = false;
+  QTimer::singleShot(0, [&] { reached = true; });
+  return Pumped([&] { return reached; });
+}
+
+// The user: answers every box and prompt as it comes up (Yes or Ok, a prompt
+// as proposed), and clicks the close box of `target` under the first whose
+// text begins with `under`. A progress dialog is left to its run.
 struct Answerer {
   std::function<QWidget*()> target;
+  std::string under;
+  bool closed = false;
   std::vector<std::string> seen;
   QTimer timer;
   explicit Answerer(std::function<QWidget*()> t) : target(std::move(t)) {
@@ -59,19 +75,16 @@ struct Answerer {
       if (!m || !m->isVisible()) return;
       auto* box = qobject_cast<QMessageBox*>(m);
       auto* prompt = qobject_cast<QInputDialog*>(m);
-      seen.push_back((box ? box->text() : prompt ? prompt->labelText() : m->windowTitle()).toStdString());
-      const bool first = seen.size() == 1;
-      if (first) {
+      if (!box && !prompt) return;
+      seen.push_back((box ? box->text() : prompt->labelText()).toStdString());
+      if (!closed && seen.back().rfind(under, 0) == 0) {
+        closed = true;
         EXPECT_TRUE(keld::testing::SendWindowManagerClose(target()));
       }
-      if (box && first) {
-        (box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok) : box->button(QMessageBox::Yes))->click();
-      } else if (prompt && first) {
-        prompt->setTextValue("1");
+      if (box)
+        (box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes) : box->button(QMessageBox::Ok))->click();
+      else
         prompt->accept();
-      } else if (auto* d = qobject_cast<QDialog*>(m)) {
-        d->reject();
-      }
     });
     timer.start(5);
   }
@@ -92,20 +105,64 @@ struct Keysheet {
     dialogs.set_parent(window.get());
     window->show();
   }
+  // The grid opened on a file of three traces: the main window stays above
+  // the others no more, and has a native window anew.
+  keysheet::Grille* Grid(const std::string& su) {
+    keysheet::testfiles::WriteBytes(su, keysheet::testfiles::MakeSu(3, 10, 1000));
+    window->Form_Load(su);
+    window->Command2_Click();
+    keysheet::Grille* g = window->grid_window();
+    EXPECT_TRUE(g && g->isVisible() && Pumped([&] { return g->windowHandle()->isExposed(); }));
+    return g;
+  }
 };
 
-TEST(ClosesUnderBoxes, NothingMoreIsAskedAndTheWindowGoes) {
+// velscan on a CDP-sorted file whose default output exists, started as
+// main() starts it, before the event loop.
+struct Velscan {
+  const std::string input, output;
+  velscan::VelscanState state;
+  QtMessageBoxes msg;
+  QtDialogs dialogs;
+  ProcessRecorder launcher;
+  QtEventPump pump;
+  velscan::VelscanServices services{msg, dialogs, launcher, pump, "/nonexistent-programs",
+                                     fs::path(input).parent_path().string()};
+  velscan::NmoWindow window{state, services};
+  explicit Velscan(const std::string& in) : input(in), output(velscan::DefaultOutput(in)) {
+    velscan::testing::SyntheticCdp s;
+    s.folds = {2, 2, 2};
+    WriteCdpFile(input, s);
+    keld::testing::WriteText(output, "the stack of last week");
+    msg.set_parent(&window);
+    dialogs.set_parent(&window);
+    window.resize(900, 600);
+    window.show();
+    EXPECT_TRUE(Pumped([&] { return window.windowHandle()->isExposed(); }));
+  }
+  std::vector<std::string> StartUpBoxes() const {
+    return {output + " already exist for output file !", input + " contains sorted data ? ",
+            " Enter the CDP number to display"};
+  }
+};
+
+// The close box of a window clicked under the first box of a handler or of
+// the start-up, in each program that asks, with its own boxes: with no run
+// on, the close is dropped, every box is shown and answered by the user, and
+// the window stays; a run on stops, says what it left, and its window goes.
+TEST(ClosesUnderBoxes, TheUserAnswersEveryBoxAndOnlyARunEndsWithTheWindow) {
   struct Row {
     const char* program;
     const char* where;
-    // Shows the first box (and what follows) and returns the window closed.
-    std::function<void(Answerer&, std::function<QWidget*()>&)> run;
+    // Shows the boxes with `target` set, checks how the window ends, and
+    // gives the beginnings of the texts the user must have seen.
+    std::function<std::vector<std::string>(Answerer&, std::function<QWidget*()>&)> run;
   };
   TempDir d;
-  // conversion's start window, closed under the first box of the export
-  // its option `n` starts.
-  auto Export = [&](int n) {
-    return [&d, n](Answerer& a, std::function<QWidget*()>& target) {
+  // conversion's start window, closed under the first box of the export its
+  // option `n` starts, inside the start window's run.
+  auto Export = [&](int n, const char* first) {
+    return [&d, n, first](Answerer&, std::function<QWidget*()>& target) {
       keld::testing::ScopedEnv win("KELD_WINDIR", d / "win"), home("KELD_HOME", d / "work");
       for (const char* f : {"win", "work", "prog"}) fs::create_directories(d / f);
       conversion::ConversionState state;
@@ -120,89 +177,142 @@ TEST(ClosesUnderBoxes, NothingMoreIsAskedAndTheWindowGoes) {
       w->Form_Load();
       w->show();
       target = [w] { return w.data(); };
-      ASSERT_TRUE(Pumped([&] { return w->windowHandle()->isExposed(); }));
+      EXPECT_TRUE(Pumped([&] { return w->windowHandle()->isExposed(); }));
       w->Option(n)->click();
-      EXPECT_TRUE(Pumped([&] { return !w->isVisible(); })) << a.seen.size();
+      EXPECT_TRUE(Pumped([&] { return !w->isVisible(); }));
       delete w.data();
+      return std::vector<std::string>{first, "Export abandoned: no file written"};
     };
   };
-  // keysheet first: nothing before it has made a WorkGuard, so its boxes
-  // alone must keep the close.
+  // keysheet first: nothing before it has made a WorkGuard, so Qt alone
+  // keeps its closes.
   const Row rows[] = {
       {"keysheet", "under a start-up box (not an SU file)",
-       [&](Answerer& a, std::function<QWidget*()>& target) {
+       [&](Answerer&, std::function<QWidget*()>& target) {
          auto k = std::make_shared<Keysheet>();
          target = [k] { return k->window.get(); };
          keld::testing::WriteText(d / "notes.txt", "not a seismic file");
          k->window->Form_Load(d / "notes.txt");
-         EXPECT_TRUE(Pumped([&] { return !k->window->isVisible(); })) << a.seen.size();
+         EXPECT_TRUE(Settled() && k->window->isVisible());
+         return std::vector<std::string>{(d / "notes.txt") + ": not an SU file"};
        }},
       {"keysheet", "under a box of the grid (a value that does not fit)",
-       [&](Answerer& a, std::function<QWidget*()>& target) {
-         a.timer.stop();  // the grid is opened first
+       [&](Answerer&, std::function<QWidget*()>& target) {
          auto k = std::make_shared<Keysheet>();
-         const std::string su = d / "line.su";
-         keysheet::testfiles::WriteBytes(su, keysheet::testfiles::MakeSu(3, 10, 1000));
-         k->window->Form_Load(su);
-         k->window->Command2_Click();
-         keysheet::Grille* g = k->window->grid_window();
-         ASSERT_TRUE(g && g->isVisible());
+         keysheet::Grille* g = k->Grid(d / "line.su");
          target = [g] { return g; };
-         ASSERT_TRUE(Pumped([&] { return g->windowHandle() && g->windowHandle()->isExposed(); }));
          g->FlexArray->SetRow(1);
          g->FlexArray->SetCol(2);
          g->FlexArray->SetText("99999999999");
-         a.timer.start(5);
          g->FlexArray_DblClick();
-         EXPECT_TRUE(Pumped([&] { return !g->isVisible(); })) << a.seen.size();
-         EXPECT_TRUE(k->window->isVisible());
+         EXPECT_TRUE(Settled() && g->isVisible() && k->window->isVisible());
+         return std::vector<std::string>{"The value does not fit word 1"};
        }},
-      {"conversion", "under a handler's first prompt (one file per channel)", Export(8)},
-      {"conversion", "under a handler's first prompt (one file with x channels)", Export(24)},
-      {"velscan", "under a start-up box (the output exists)",
+      {"keysheet", "under the question after the spreadsheet (Yes, and a sheet that cannot be read back)",
        [&](Answerer&, std::function<QWidget*()>& target) {
-         const std::string input = d / "a.su";
-         velscan::testing::SyntheticCdp s;
-         s.folds = {2, 2, 2};
-         WriteCdpFile(input, s);
-         keld::testing::WriteText(velscan::DefaultOutput(input), "the stack of last week");
-         velscan::VelscanState state;
+         auto k = std::make_shared<Keysheet>();
+         target = [k] { return k->window.get(); };
+         keld::testing::WriteText(k->dir / "Visual_KELD.ini", "[VISUAL_KE]\nDirectory1=" + k->dir.path() + "/\n");
+         EXPECT_TRUE(WriteOds(k->dir / "header.ods", keysheet::kSheetName, keysheet::DescriptionRow()));
+         const std::string su = d / "sheet.su";
+         keysheet::testfiles::WriteBytes(su, keysheet::testfiles::MakeSu(3, 10, 1000));
+         const auto before = keld::testing::ReadBytes(su);
+         k->window->Form_Load(su);
+         k->window->Option1->click();
+         k->sheets.user = [](const std::string& copy) { keld::testing::WriteText(copy, "saved as text"); };
+         k->window->Command2_Click();
+         EXPECT_TRUE(Settled() && k->window->isVisible());
+         EXPECT_EQ(keld::testing::ReadBytes(su), before);
+         return std::vector<std::string>{"Save modification and close EXCEL ?",
+                                         "Nothing was written: " + (d / "sheet.ods") +
+                                             " is not a spreadsheet saved in the OpenDocument (.ods) form."};
+       }},
+      {"keysheet", "under a box of a run of the main window, once the grid has been opened",
+       [&](Answerer&, std::function<QWidget*()>& target) {
+         auto k = std::make_shared<Keysheet>();
+         k->Grid(d / "line.su");
+         auto* guard = new WorkGuard(k->window.get());
+         target = [k] { return k->window.get(); };
+         {
+           const auto run = guard->begin();
+           k->msg.ok("Reading the header words", MsgIcon::Information, keysheet::kKeysheetTitle);
+           EXPECT_TRUE(run->stopped());
+         }
+         EXPECT_TRUE(Pumped([&] { return !k->window->isVisible(); }));
+         return std::vector<std::string>{"Reading the header words"};
+       }},
+      {"conversion", "under a handler's first box (one file per channel)",
+       Export(8, " This module writes one file per channel")},
+      {"conversion", "under a handler's first box (one file with x channels)",
+       Export(24, "This module allow you to export data")},
+      {"korvan", "under the question of Save as (the record exists, Yes)",
+       [&](Answerer& a, std::function<QWidget*()>& target) {
+         const std::string record = d / "kwork/DATA/FILE1000.SU";
+         a.under = record;  // not under what the start-up may say
+         keld::testing::ScopedEnv win("KELD_WINDIR", d / "kwin");
+         for (const char* f : {"kwin", "kprog", "kwork/DATA"}) fs::create_directories(d / f);
          QtMessageBoxes msg;
          QtDialogs dialogs;
          ProcessRecorder launcher;
          QtEventPump pump;
-         velscan::VelscanServices services{msg, dialogs, launcher, pump, "/nonexistent-programs", d.path()};
-         velscan::NmoWindow window(state, services);
-         msg.set_parent(&window);
-         dialogs.set_parent(&window);
-         target = [&window] { return &window; };
-         window.resize(900, 600);
-         window.show();
-         ASSERT_TRUE(Pumped([&] { return window.windowHandle()->isExposed(); }));
-         window.Form_Load(input);  // as main() does, before the event loop
-         EXPECT_TRUE(window.isVisible());
-         // The program's event loop: it ends once the close is carried out.
-         bool ended = true;
-         QTimer bound;
-         bound.setSingleShot(true);
-         QObject::connect(&bound, &QTimer::timeout, [&] {
-           ended = false;
-           QApplication::quit();
-         });
-         bound.start(std::chrono::milliseconds(keld::testing::kEventBound).count());
-         QApplication::exec();
-         EXPECT_TRUE(ended);
-         EXPECT_FALSE(window.isVisible());
-         EXPECT_EQ(keld::testing::ReadText(velscan::DefaultOutput(input)), "the stack of last week");
+         sim::SimPort port;
+         korvan::KorvanState state;
+         korvan::KorvanServices sv{msg, launcher, pump, dialogs, port, d / "kprog", d / "kwork", 0, [] {}, [] {}};
+         korvan::Korvan w(state, sv);
+         msg.set_parent(&w);
+         dialogs.set_parent(&w);
+         target = [&w] { return &w; };
+         w.resize(1000, 700);
+         EXPECT_TRUE(w.Startup());
+         keld::testing::WriteText(record, "the shot of last week");
+         const auto shot = keysheet::testfiles::MakeSu(3, 10, 1000);
+         keysheet::testfiles::WriteBytes(state.Fichier_Temp, shot);
+         w.show_choix();
+         EXPECT_TRUE(w.choix() && Pumped([&] { return w.choix()->windowHandle()->isExposed(); }));
+         w.choix()->Command1->click();
+         EXPECT_TRUE(Settled() && w.isVisible());
+         EXPECT_EQ(keld::testing::ReadBytes(record), shot);  // the user's Yes stands
+         return std::vector<std::string>{record + " already exists, do you want to erase it ?"};
+       }},
+      {"velscan", "under a start-up box (the output exists)",
+       [&](Answerer&, std::function<QWidget*()>& target) {
+         Velscan v(d / "a.su");
+         target = [&v] { return &v.window; };
+         v.window.Form_Load(v.input);
+         EXPECT_TRUE(Settled() && v.window.isVisible());
+         EXPECT_EQ(keld::testing::ReadText(v.output), "the stack of last week");
+         return v.StartUpBoxes();
+       }},
+      {"velscan", "under the question of Run batch (the output exists, Yes)",
+       [&](Answerer& a, std::function<QWidget*()>& target) {
+         Velscan v(d / "b.su");
+         a.under = v.output + " already exist, replace it ?";
+         v.window.Form_Load(v.input);
+         v.state.Repertoire_SU = "/nonexistent-programs/";
+         v.window.Save_Pick(v.state.CDP_Courant, 400, 1500);
+         v.window.Command2->click();
+         velscan::PickWindow* p = v.window.pick_window();
+         target = [p] { return p; };
+         EXPECT_TRUE(p && Pumped([&] { return p->windowHandle()->isExposed(); }));
+         p->Command1->click();
+         EXPECT_TRUE(Settled() && p->isVisible());
+         EXPECT_EQ(keld::testing::ReadText(v.output), "the stack of last week");
+         auto boxes = v.StartUpBoxes();
+         // The user's Yes stands: the batch is written and run (its programs
+         // are missing here), and what it left is said.
+         boxes.insert(boxes.end(), {a.under, " The batch has been saved as " + (d / "NMO_and_STACK.bat"),
+                                    "The batch failed"});
+         return boxes;
        }},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(std::string(r.program) + ", " + r.where);
     std::function<QWidget*()> target = [] { return nullptr; };
     Answerer a([&] { return target(); });
-    r.run(a, target);
-    ASSERT_FALSE(a.seen.empty());
-    EXPECT_EQ(a.seen.size(), 1u) << a.seen.back();  // nothing more asked after the close
+    const std::vector<std::string> expected = r.run(a, target);
+    EXPECT_EQ(a.seen.size(), expected.size()) << (a.seen.empty() ? "" : a.seen.back());
+    for (size_t i = 0; i < std::min(a.seen.size(), expected.size()); ++i)
+      EXPECT_EQ(a.seen[i].rfind(expected[i], 0), 0u) << a.seen[i];
   }
 }
 

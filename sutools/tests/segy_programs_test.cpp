@@ -150,6 +150,45 @@ TEST_F(SegyPrograms, SuToSegyAndBack) {
   }
 }
 
+// Every header byte set (ns 0x0101 and dt 0x0FA0 too): segyclean zeroes
+// Seismic Unix's optional words d1, f1, d2, f2, ungpow, unscale, ntr (4
+// bytes each from 180) and mark (2 at 208), and keeps the rest, the suite's
+// words at 212-222 and 232 among them; so does conversion's round trip SU ->
+// segyhdrs, segywrite -> segyread | segyclean (whole-number samples, exact
+// in IBM floats).
+TEST_F(SegyPrograms, SegycleanKeepsAllButSeismicUnixsOptionalWords) {
+  constexpr int kNs = 257, kTraces = 3;
+  const size_t tl = 240 + 4 * kNs;
+  Bytes in(kTraces * tl);
+  for (int t = 0; t < kTraces; ++t) {
+    unsigned char* h = in.data() + t * tl;
+    for (int i = 0; i < 240; ++i) h[i] = static_cast<unsigned char>(0x80 | (i * 7 + t * 13 + 1));
+    h[114] = h[115] = 0x01;
+    h[116] = 0xA0;
+    h[117] = 0x0F;
+    for (int k = 0; k < kNs; ++k) put_f32le(h + 240 + 4 * k, static_cast<float>(k - 100 * t));
+  }
+  Bytes want = in;
+  const struct {
+    int byte, width;
+  } optional[] = {{180, 4}, {184, 4}, {188, 4}, {192, 4}, {196, 4}, {200, 4}, {204, 4}, {208, 2}};
+  for (int t = 0; t < kTraces; ++t)
+    for (auto w : optional) std::memset(want.data() + t * tl + w.byte, 0, static_cast<size_t>(w.width));
+  keld::testing::WriteText(dir / "all.su", std::string(in.begin(), in.end()));
+  std::string msg;
+  ASSERT_EQ(Run(Prog("segyclean") + " <all.su >clean.su && cat all.su | " + Prog("segyclean") + " >piped.su", &msg), 0)
+      << msg;
+  EXPECT_TRUE(ReadBytes(dir / "clean.su") == want);
+  EXPECT_TRUE(ReadBytes(dir / "piped.su") == want);
+  ASSERT_EQ(Run(Prog("segyhdrs") + " <all.su && " + Prog("segywrite") +
+                    " <all.su tape=all.sgy conv=1 trmin=1 trmax=10000 endian=0 buffer=1 errmax=0 && " +
+                    Prog("segyread") + " tape=all.sgy conv=1 over=0 endian=0 | " + Prog("segyclean") + " >back.su",
+                &msg),
+            0)
+      << msg;
+  EXPECT_TRUE(ReadBytes(dir / "back.su") == want);
+}
+
 // Ten traces, the last cut: trmax=9 takes the nine whole ones and reads no
 // further, from a file as from a pipe; segyio reads them back as they were.
 TEST_F(SegyPrograms, TrmaxStopsBeforeACutLastTrace) {

@@ -2,6 +2,7 @@
 // pipes, with their messages and exit statuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -293,6 +294,32 @@ TEST(StackPrograms, SunmoTakesOneVelocityAloneAsAConstant) {
   ASSERT_EQ(RunCommand(Prog("sunmo") + " vnmo=1800" + in + "a.su", &out), 0) << out;
   ASSERT_EQ(RunCommand(Prog("sunmo") + " tnmo=0 vnmo=1800" + in + "b.su", &out), 0) << out;
   EXPECT_EQ(keld::testing::ReadBytes(d / "a.su"), keld::testing::ReadBytes(d / "b.su"));
+}
+
+// The first sample the stretch mute (smute 1.5) keeps on the ground-roll
+// shot (offsets 20 m apart, dt 2 ms) where the step a(k) = P(k) - P(k - 1),
+// P(k) = sqrt(k^2 + (x / dt / v(k dt))^2), lies within single precision's
+// rounding of 1 / 1.5. Worked to 40 digits: trace 94 keeps 602 (a(602) is
+// above 1/1.5 by 5.3e-6), trace 108 at 2000 m/s keeps 480 (a(479) is below
+// by 1.4e-5; Seismic Unix's sunmo, in single precision, keeps 479 there).
+TEST(StackPrograms, SunmoMuteEndsWhereTheExactStretchReachesSmute) {
+  KELD_REQUIRE_TESTDATA(su, "su");
+  const std::string in = " <" + ShellQuote(su + "/su_demos_groundroll_raw_le.su");
+  const std::string picks = "tnmo=.2,1.0,1.8 vnmo=1500,2200,3000";
+  const struct {
+    std::string args;
+    int trace, first_kept;
+  } rows[] = {{picks, 20, 141}, {picks, 54, 369}, {picks, 94, 602}, {picks, 113, 690}, {"tnmo=0 vnmo=2000", 108, 480}};
+  TempDir d;
+  for (const auto& r : rows) {
+    std::string out;
+    ASSERT_EQ(RunCommand(Prog("sunmo") + " " + r.args + in + " >" + ShellQuote(d / "nmo.su"), &out), 0) << out;
+    auto traces = ReadSuFile(d / "nmo.su");
+    ASSERT_TRUE(traces.ok() && traces->size() == 120) << traces.error();
+    const std::vector<float>& s = (*traces)[static_cast<size_t>(r.trace - 1)].samples;
+    const auto first = std::find_if(s.begin(), s.end(), [](float v) { return v != 0; }) - s.begin();
+    EXPECT_EQ(first, r.first_kept) << r.args << ", trace " << r.trace;
+  }
 }
 
 TEST(StackPrograms, BadArgumentsAndStreamsExitOneWithAMessage) {

@@ -124,6 +124,9 @@ struct MidRun : ::testing::Test {
                                               "a_nmo_stack.su.previous"}));
   }
   std::string Saved() const { return " The batch has been saved as " + data + "/NMO_and_STACK.bat"; }
+  std::string Cancelled() const {
+    return "The batch was cancelled: " + out + " was not made\n\r The earlier " + out + " is kept as it was";
+  }
 };
 
 // The progress and its Cancel come within a second of the press (Qt's own
@@ -147,9 +150,7 @@ TEST_F(MidRun, ASecondPressIsRefusedAndCancelKeepsTheOldStack) {
   EXPECT_LT(Run(), std::chrono::seconds(10));
   ASSERT_TRUE(cancellable) << "the progress dialog and its Cancel never showed";
   EXPECT_LT(*cancellable - pressed, std::chrono::seconds(1));
-  EXPECT_EQ(h.messages.texts(), (std::vector<std::string>{out + " already exist, replace it ? ", Saved(),
-                                                          "The batch was cancelled: " + out + " was not made\n\r The earlier " + out +
-                                                              " is kept as it was"}));
+  EXPECT_EQ(h.messages.texts(), (std::vector<std::string>{out + " already exist, replace it ? ", Saved(), Cancelled()}));
   EXPECT_EQ(ReadText(data + "/NMO_and_STACK.bat"), line);
   OldStackKept();
   EXPECT_TRUE(p().Command1->isEnabled());
@@ -165,7 +166,7 @@ TEST_F(MidRun, ClosingThePickWindowStopsTheBatch) {
   Settle([&] { return !p().isVisible(); });
   EXPECT_FALSE(p().isVisible());
   EXPECT_TRUE(h.window.isVisible());
-  EXPECT_EQ(h.messages.texts().back(), Saved());  // nobody left to tell
+  EXPECT_EQ(h.messages.texts().back(), Cancelled());  // told, then the window goes
   OldStackKept();
 }
 
@@ -195,7 +196,7 @@ TEST_P(MidRunCloseBox, StopsTheBatchWhileTheProgressIsUp) {
   Settle([&] { return !target->isVisible(); });
   EXPECT_FALSE(p().isVisible());
   EXPECT_EQ(h.window.isVisible(), !quit);
-  EXPECT_EQ(h.messages.texts().back(), Saved());  // nobody left to tell
+  EXPECT_EQ(h.messages.texts().back(), Cancelled());  // told, then the window goes
   OldStackKept();
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "common/header_io.hpp"
 #include "common/testing/testsupport.hpp"
@@ -153,6 +154,55 @@ TEST(VelscanWindow, TheVelocityBarMovesTheWayItsArrowsPoint) {
     EXPECT_EQ(bar->value(), r.to);
     EXPECT_EQ(thumb().top() < before.top(), r.to > r.from);
     EXPECT_EQ(thumb().top() > before.top(), r.to < r.from);
+  }
+}
+
+// The velocity limits typed key by key: no digit moves the bar; once the
+// typing ends (Enter, or Tab out of the box) the two limits take effect as a
+// pair whose lower limit is below the upper one, or the pair is refused with
+// a word and the box shows the limit in force again.
+TEST(VelscanWindow, VelocityLimitsTakeEffectOnlyAsATypedValidPair) {
+  VelscanHarness h;
+  h.window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&h.window));
+  QScrollBar* bar = h.window.VScroll1;
+  bar->setValue(2000);
+  const std::string refused = "Velocity limits not changed: ";
+  const struct {
+    QLineEdit* box;
+    const char* typed;
+    Qt::Key end;
+    int min, max, value;  // the bar's, once the typing has ended
+    std::string says;     // "" for no box
+  } rows[] = {
+      {h.window.Text6, "3000", Qt::Key_Return, 500, 3000, 2000, ""},
+      {h.window.Text5, "3500", Qt::Key_Tab, 500, 3000, 2000,
+       refused + "the lower limit (3500 m/s) must be below the upper limit (3000 m/s)"},
+      {h.window.Text5, "2500", Qt::Key_Tab, 2500, 3000, 2500, ""},
+      {h.window.Text6, "2500", Qt::Key_Return, 2500, 3000, 2500,
+       refused + "the lower limit (2500 m/s) must be below the upper limit (2500 m/s)"},
+      {h.window.Text6, "9999999999", Qt::Key_Return, 2500, 3000, 2500, refused + "9999999999 m/s is out of range"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.box->objectName().toStdString() + " " + r.typed);
+    const int min = bar->minimum(), max = bar->maximum(), value = bar->value();
+    const size_t boxes = h.messages.shown.size();
+    r.box->setFocus();
+    r.box->selectAll();
+    for (const char* c = r.typed; *c; ++c) {
+      QTest::keyClick(r.box, *c);
+      ASSERT_EQ(std::tuple(bar->minimum(), bar->maximum(), bar->value()), std::tuple(min, max, value)) << *c;
+    }
+    QTest::keyClick(r.box, r.end);
+    EXPECT_EQ(std::tuple(bar->minimum(), bar->maximum(), bar->value()), std::tuple(r.min, r.max, r.value));
+    EXPECT_EQ(h.window.Text5->text().toInt(), r.min);
+    EXPECT_EQ(h.window.Text6->text().toInt(), r.max);
+    EXPECT_EQ(h.window.Text9->text(), QString(" %1 m/s").arg(r.value));
+    ASSERT_EQ(h.messages.shown.size(), boxes + !r.says.empty());
+    if (!r.says.empty()) {
+      EXPECT_EQ(h.messages.last().text, r.says);
+      EXPECT_EQ(h.messages.last().title, kTitle);
+    }
   }
 }
 

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "common/numtext.hpp"
 #include "platform/qt/picture_box.hpp"
@@ -253,8 +255,27 @@ void NmoWindow::Text13_Change() {
   Check1_Click();
 }
 
-void NmoWindow::Text5_Change() { VScroll1->setMinimum(CLng(ValQ(Text5)).value_or(VScroll1->minimum())); }
-void NmoWindow::Text6_Change() { VScroll1->setMaximum(CLng(ValQ(Text6)).value_or(VScroll1->maximum())); }
+// A limit takes effect when its typing ends (Enter, or the box left), as a
+// pair with the other whose lower limit is below the upper one. Taken digit
+// by digit, the "3" that begins an upper limit of 3000 would pull the bar's
+// minimum and value down to 3 m/s and leave them there. A refused pair is
+// said, and the box shows the limit in force again.
+void NmoWindow::Text5_Change() { apply_velocity_limits(Text5); }
+void NmoWindow::Text6_Change() { apply_velocity_limits(Text6); }
+
+void NmoWindow::apply_velocity_limits(QLineEdit* typed) {
+  const std::optional<int32_t> lo = CLng(ValQ(Text5)), hi = CLng(ValQ(Text6));
+  if (lo && hi && *lo < *hi) {
+    VScroll1->setRange(*lo, *hi);
+    return;
+  }
+  const std::string text = typed->text().toStdString();
+  typed->setText(QString::number(typed == Text5 ? VScroll1->minimum() : VScroll1->maximum()));
+  sv.msg.ok(!lo || !hi ? "Velocity limits not changed: " + text + " m/s is out of range"
+                       : "Velocity limits not changed: the lower limit (" + std::to_string(*lo) +
+                             " m/s) must be below the upper limit (" + std::to_string(*hi) + " m/s)",
+            MsgIcon::Exclamation, kTitle);
+}
 
 void NmoWindow::VScroll1_Change() {
   Text9->setText(Q(Str(VScroll1->value()) + " m/s"));

@@ -14,7 +14,6 @@
 
 #include "platform/qt/picture_box.hpp"
 #include "platform/qt/upright_scroll_bar.hpp"
-#include "platform/qtbase/blocked_close.hpp"
 #include "platform/qtbase/work_guard.hpp"
 
 namespace keld::velscan {
@@ -42,9 +41,6 @@ NmoWindow::NmoWindow(VelscanState& state, VelscanServices& services, QWidget* pa
   setWindowTitle(kTitle);
   build();
   connect_handlers();
-  // Its close box works under its own boxes too (the scan's questions), not
-  // only under those of a run of the pick window.
-  KeepBlockedCloses();
 }
 
 NmoWindow::~NmoWindow() = default;
@@ -134,8 +130,8 @@ void NmoWindow::connect_handlers() {
   connect(Text3, &QLineEdit::textChanged, this, [this] { Text3_Change(); });
   connect(Check1, &QCheckBox::clicked, this, [this] { Check1_Click(); });
   connect(Text13, &QLineEdit::textChanged, this, [this] { Text13_Change(); });
-  connect(Text5, &QLineEdit::textChanged, this, [this] { Text5_Change(); });
-  connect(Text6, &QLineEdit::textChanged, this, [this] { Text6_Change(); });
+  connect(Text5, &QLineEdit::editingFinished, this, [this] { Text5_Change(); });
+  connect(Text6, &QLineEdit::editingFinished, this, [this] { Text6_Change(); });
   connect(VScroll1, &QScrollBar::valueChanged, this, [this] { VScroll1_Change(); });
   connect(VScroll1, &QScrollBar::sliderMoved, this, [this] { VScroll1_Scroll(); });
   connect(VScroll2, &QScrollBar::valueChanged, this, [this] { VScroll2_Change(); });

@@ -53,7 +53,7 @@ class NmoWindow : public QWidget {
   void Text3_Change();
   void Check1_Click();
   void Text13_Change();
-  void Text5_Change();
+  void Text5_Change();  // typing of a velocity limit ended
   void Text6_Change();
   void VScroll1_Change();
   void VScroll1_Scroll();
@@ -94,6 +94,8 @@ class NmoWindow : public QWidget {
   bool load_current(int32_t key);     // loads the record or gather of `key` into Tableau_Film
   Window display_window() const;
   void draw_traces(const float* data, const std::vector<double>& gains, const Window& w);
+  // The limits of Text5 and Text6 onto VScroll1 once `typed` has been typed.
+  void apply_velocity_limits(QLineEdit* typed);
   void geometry_from(const SuTraceHeader& h);
   // After a scan that failed or was stopped: nothing is left to show or to
   // pick on.

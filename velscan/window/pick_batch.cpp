@@ -21,8 +21,7 @@
 namespace keld::velscan {
 
 void PickWindow::Command1_Click() {
-  auto run = work_->begin();
-  if (!run) return;
+  if (work_->running()) return;  // a second press: refused
   VelscanState& st = main_.st;
   MessageBoxes& msg = main_.sv.msg;
   if (st.Picks.empty()) {
@@ -55,7 +54,10 @@ void PickWindow::Command1_Click() {
     return;
   }
   if (Existe_file(out) && !msg.yes(out + " already exist, replace it ? ", MsgIcon::Question, kTitle)) return;
-  if (run->stopped()) return;  // closed while the question was up
+  // The run from here on. Asked before it, the question holds a close back
+  // as any box does, and the user's answer stands.
+  auto run = work_->begin();
+  if (!run) return;
   std::string B = workdir + "NMO_and_STACK.bat", moved;
   if (Status s = WriteFileAtomic(B, line); !s) {
     // A folder that cannot be written (a read-only disc): the work folder.
@@ -138,12 +140,11 @@ bool PickWindow::run_batch(WorkRun& run, const std::string& B, const std::string
     if (Status s = MoveFileOver(kept, out); !s) {
       ForgetTemporary(kept);  // left where it is, and said so
       why += eol + " The earlier " + out + " could not be put back (" + s.error + "): it is kept as " + kept;
-      msg.ok(why, MsgIcon::Critical, kTitle);  // told even when the window goes
-      return false;
+    } else {
+      why += eol + " The earlier " + out + " is kept as it was";
     }
-    why += eol + " The earlier " + out + " is kept as it was";
   }
-  if (!run.closing()) msg.ok(why, MsgIcon::Critical, kTitle);
+  msg.ok(why, MsgIcon::Critical, kTitle);  // told also when a close stopped it: the window goes after
   return false;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <map>
 
@@ -126,7 +127,7 @@ TEST(BoardtestCycle, OkErrorAndUnitRowsWithCountsAndTheFirstGoodRowsRms) {
   cfg.merge_status = true;  // the status byte and the notice in one write
   cfg.faults.push_back({sim::BlockFault::Kind::Cut, 4, 1, -1, 100});
   cfg.faults.push_back({sim::BlockFault::Kind::Delay, 5, 0, -1, 60});  // slow, within time
-  cfg.faults.push_back({sim::BlockFault::Kind::Garble, 6, 2, -1, 0});  // bytes changed on the way
+  cfg.faults.push_back({sim::BlockFault::Kind::Cut, 6, 3, -1, 191});  // a byte lost on the way
   Rig r(cfg);
   r.view.ticked = {{1, false}, {2, true}, {3, true}, {4, true}, {5, true}, {6, true}};
   r.view.units[6] = "5.5";  // read as 6: halves to the even neighbour
@@ -144,7 +145,7 @@ TEST(BoardtestCycle, OkErrorAndUnitRowsWithCountsAndTheFirstGoodRowsRms) {
   EXPECT_EQ(c.rows_failed, 3);
   EXPECT_EQ(r.state.Errori[2], kCountCeiling);  // held at its largest value
   EXPECT_EQ(r.state.Errori[4], 1);  // a block cut short
-  EXPECT_EQ(r.state.Errori[6], 1);  // a garbled block
+  EXPECT_EQ(r.state.Errori[6], 1);  // its last block short of a byte
   EXPECT_EQ(r.state.Errori[3], 0);
   EXPECT_EQ(r.packets(0xD1, 1), 0);  // an unticked row is never read
   EXPECT_EQ(r.packets(0xD1, 6), 4);  // 256 samples: four whole blocks
@@ -166,6 +167,36 @@ TEST(BoardtestCycle, OkErrorAndUnitRowsWithCountsAndTheFirstGoodRowsRms) {
     float top = 1000, bottom = 0;
     for (const auto& p : r.view.drawn[row]) top = std::min(top, p.y), bottom = std::max(bottom, p.y);
     EXPECT_TRUE(top > -0.5f && bottom < 1000.5f && (top < 0.5f || bottom > 999.5f)) << row;
+  }
+}
+
+// The first good row's figures against those worked outside the code: the
+// simulator's sample rule (seed 1, first shot, 1024 samples) ported to
+// Python, de-meaned over samples 1..1023, the set's coefficients applied by
+// a direct-form loop in Python floats. At 16000 Hz the loop in long double
+// gives 4549268.0445: double's own rounding is some 0.003 uV there. With the
+// recursion held in single precision it showed 4655074.1 uV and 1.7 dB.
+TEST(BoardtestCycle, FiguresOfAnExactFilterEvenWhenTheTraceClips) {
+  struct Row {
+    int rate, unit;
+    double rms_uv, within;
+    const char* db;
+  } rows[] = {{16000, 1, 4549268.0445, 0.01, "1.9"},
+              {2000, 1, 1943896.1078, 1e-6, "9.3"},
+              {250, 0, 628576.0747, 1e-6, "19.1"}};  // samples 2 and 3 at the two rails
+  for (const Row& w : rows) {
+    sim::SimConfig cfg;
+    cfg.units = {0, 1};
+    Rig r(cfg);
+    r.state.Frequenza = w.rate;
+    r.state.Campioni = 1024;
+    r.view.ticked = {{1, true}};
+    r.view.units[1] = std::to_string(w.unit);
+    ASSERT_EQ(r.console.GoTrigger(), RunOutcome::Polled) << w.rate;
+    EXPECT_EQ(r.view.status[1], RowStatus::Ok) << w.rate << ": " << r.link.error();
+    EXPECT_EQ(r.state.Errori[static_cast<size_t>(w.unit)], 0);
+    EXPECT_NEAR(std::atof(r.view.rms.Label14.c_str()), w.rms_uv, w.within) << w.rate;
+    EXPECT_EQ(r.view.rms.Label23, w.db) << w.rate;
   }
 }
 

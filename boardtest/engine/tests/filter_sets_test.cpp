@@ -19,18 +19,17 @@ struct SetCase {
   int rate, choice;  // the rate and choice that select it
   double dc_gain;  // at 0 Hz, two or three figures
   double corner;   // -3 dB against the 0 Hz gain
-  double lfilter_tolerance;  // of the float recursion against lfilter, relative to the peak
 };
 
 const SetCase kSets[] = {
-    {"Coeff_16000", Coeff_16000, 16000, 1, 1.0, 409.6, 0.05},
-    {"Coeff_8000", Coeff_8000, 8000, 2, 1.0, 409.6, 1e-3},
-    {"Coeff_4000", Coeff_4000, 4000, 1, 0.995, 409.6, 1e-4},
-    {"Coeff_2000", Coeff_2000, 2000, 2, 0.999, 409.6, 1e-5},
-    {"Coeff_1000_2", Coeff_1000_2, 1000, 2, 0.999, 204.7, 1e-5},
-    {"Coeff_1000_1", Coeff_1000_1, 1000, 1, 1.078, 61.4, 1e-3},
-    {"Coeff_500", Coeff_500, 500, 1, 1.077, 30.7, 1e-3},
-    {"Coeff_250", Coeff_250, 250, 2, 1.008, 30.7, 1e-4},
+    {"Coeff_16000", Coeff_16000, 16000, 1, 1.0, 409.6},
+    {"Coeff_8000", Coeff_8000, 8000, 2, 1.0, 409.6},
+    {"Coeff_4000", Coeff_4000, 4000, 1, 0.995, 409.6},
+    {"Coeff_2000", Coeff_2000, 2000, 2, 0.999, 409.6},
+    {"Coeff_1000_2", Coeff_1000_2, 1000, 2, 0.999, 204.7},
+    {"Coeff_1000_1", Coeff_1000_1, 1000, 1, 1.078, 61.4},
+    {"Coeff_500", Coeff_500, 500, 1, 1.077, 30.7},
+    {"Coeff_250", Coeff_250, 250, 2, 1.008, 30.7},
 };
 
 std::vector<double> ReadColumn(const std::string& path, int column) {
@@ -80,7 +79,6 @@ TEST(FilterSets, OutputsMatchTheScipyReference) {
     SCOPED_TRACE(c.name);
     const std::string path = dir + "/filter_" + c.name + ".txt";
     const std::vector<double> lfilter = ReadColumn(path, 0);
-    const std::vector<double> rounded = ReadColumn(path, 1);
     ASSERT_EQ(lfilter.size(), x.size());
     FilterCoeffs f;
     c.load(f);
@@ -88,12 +86,10 @@ TEST(FilterSets, OutputsMatchTheScipyReference) {
     FiltraTrace(f, false, x, y);
     double peak = 0;
     for (double v : lfilter) peak = std::max(peak, std::fabs(v));
-    for (size_t k = 0; k < x.size(); ++k) {
-      // The same float roundings as the reference's second column: equal to
-      // a float's last digit; and near SciPy's double-precision result.
-      EXPECT_NEAR(y[k], rounded[k], 1e-6 * std::max(1.0, std::fabs(rounded[k]))) << "k " << k;
-      EXPECT_NEAR(y[k], lfilter[k], c.lfilter_tolerance * peak) << "k " << k;
-    }
+    // SciPy's double-precision result (the second column, a recursion
+    // rounded to single precision, is what the console once showed: at
+    // 16000 Hz 5 % of the peak off).
+    for (size_t k = 0; k < x.size(); ++k) EXPECT_NEAR(y[k], lfilter[k], 1e-7 * peak) << "k " << k;
   }
 }
 

@@ -31,22 +31,37 @@ AmbrogeoHeader ReadAmbrogeoHeader(Bytes file) {
 
 int DayOfYear(int year, int month, int day) {
   using namespace std::chrono;
-  const year_month_day date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(std::max(month, 0))},
-                            std::chrono::day{static_cast<unsigned>(std::max(day, 0))}};
+  // A day past 255 would wrap in the calendar's day type and pass for another.
+  if (month < 1 || month > 12 || day < 1 || day > 31) return 0;
+  const year_month_day date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+                            std::chrono::day{static_cast<unsigned>(day)}};
   if (!date.ok()) return 0;
   return static_cast<int>((sys_days{date} - sys_days{std::chrono::year{year} / January / 1}).count()) + 1;
 }
 
 AmbrogeoDate ReadAmbrogeoDate(const std::string& line5, const std::string& line6) {
   AmbrogeoDate d;
+  auto quoted = [](int n, const std::string& line) {
+    return "line " + std::to_string(n) + " \"" + line.substr(0, 40) + "\"";
+  };
   const std::string last4 = line5.size() >= 4 ? line5.substr(line5.size() - 4) : line5;
   // Two digits are the year in the century; a recorder that writes all four
   // gives the year itself.
-  const int year = Piece(last4);
+  const int year = Piece(last4), month = Piece(Chars(line5, 5, 6)), day = Piece(Chars(line5, 2, 4));
   d.year = year >= 100 ? year : 2000 + year;
-  d.day = DayOfYear(d.year, Piece(Chars(line5, 5, 6)), Piece(Chars(line5, 2, 4)));
+  d.day = DayOfYear(d.year, month, day);
+  if (d.day == 0) {
+    d.year = 0;
+    d.unread.push_back(quoted(5, line5) + " is not a date (day " + std::to_string(day) + " of month " +
+                       std::to_string(month) + "): its traces hold year and day 0");
+  }
   d.hour = Piece(Chars(line6, 2, 3));
   d.minute = Piece(Chars(line6, 5, 6));
+  if (d.hour < 0 || d.hour > 23 || d.minute < 0 || d.minute > 59) {
+    d.unread.push_back(quoted(6, line6) + " is not a time of day (hour " + std::to_string(d.hour) + ", minute " +
+                       std::to_string(d.minute) + "): its traces hold hour and minute 0");
+    d.hour = d.minute = 0;
+  }
   return d;
 }
 
@@ -130,6 +145,8 @@ ReadEnd ReadAmbrogeoRecord(RecordSource& file, const std::string& name, const Am
     return ImportError{kPastEndOfFile, name + " holds " + std::to_string(lines) +
                                            " lines: its samples begin on line 38"};
   const AmbrogeoDate d = ReadAmbrogeoDate(date[0].text(), date[1].text());
+  if (p.unread_date)
+    for (const std::string& u : d.unread) p.unread_date(name + " " + u);
   HeaderAdditions add;
   add.year = d.year;
   add.day = d.day;

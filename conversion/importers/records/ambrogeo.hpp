@@ -4,6 +4,7 @@
 // sampling rates of 12- and 24-channel records; from line 38 the samples, 24
 // whole numbers per sample index (one per channel slot), separated by commas,
 // blanks or line ends.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,11 @@ AmbrogeoHeader ReadAmbrogeoHeader(Bytes file);
 
 // The date words of line 5 and the time of line 6: the year as dated (two
 // digits are years after 2000, four the year itself) and the true day of the
-// year (15/03/03 is day 74; 0 for a date that is none).
+// year (15/03/03 is day 74). A line that holds no date (day 150 of month 32)
+// or no time of day (hour 25) gives 0 in its words, and `unread` says so.
 struct AmbrogeoDate {
   int year = 0, day = 0, hour = 0, minute = 0;
+  std::vector<std::string> unread;  // `line 5 " 15032003" is not a date (...)...`
 };
 AmbrogeoDate ReadAmbrogeoDate(const std::string& line5, const std::string& line6);
 
@@ -32,6 +35,9 @@ struct AmbrogeoParams {
   int channels = 24;
   int ns = 0;
   int dt = 0;  // written to dt as typed
+  // Told, with the record's name, each line of its date or time that could
+  // not be read.
+  std::function<void(const std::string&)> unread_date = {};
 };
 
 // The traces of record `record` (fldr), handed to `give` one at a time. The

@@ -18,6 +18,9 @@ class RecordSource {
   // Copies n bytes from `offset` into `out`; false when any of them lies
   // outside the file or the read fails.
   virtual bool read(int64_t offset, std::size_t n, uint8_t* out) = 0;
+  // For a reader that works long between two reads: whether the run may go
+  // on (a source that was told to stop reads no more).
+  virtual bool go_on() { return true; }
 };
 
 // Bytes already in memory (small records, tests, fuzzing).
@@ -46,6 +49,7 @@ class FileSource final : public RecordSource {
   const std::string& error() const { return error_; }
   int64_t size() const override { return size_; }
   bool read(int64_t offset, std::size_t n, uint8_t* out) override;
+  bool go_on() override;  // asks `between`; false once it said stop
 
  private:
   int fd_ = -1;
@@ -53,7 +57,6 @@ class FileSource final : public RecordSource {
   std::string error_;
   std::function<bool()> between_;
   bool stopped_ = false;
-  bool go_on();  // asks `between`; false once it said stop
 };
 
 // The bytes of a source from its start, one piece at a time.

@@ -125,7 +125,8 @@ TEST(Excelf, HelpPageOpensOrIsNamedAsMissing) {
 
 // A file with a trace of another length anywhere, the last one too, is
 // refused as it is opened, with one box naming that trace, whichever way it
-// is chosen; the file shown before stays. A cut last trace is not counted.
+// is chosen; the file shown before stays, with its range; at start-up the
+// range shows no trace. A cut last trace is not counted.
 TEST(Excelf, AFileWithATraceOfAnotherLengthIsRefusedOnceAsItIsOpened) {
   const struct {
     std::vector<int> ns;
@@ -154,6 +155,8 @@ TEST(Excelf, AFileWithATraceOfAnotherLengthIsRefusedOnceAsItIsOpened) {
       EXPECT_EQ(h.messages.texts(),
                 std::vector<std::string>{bad + ": not an SU file of fixed trace length (" + f.fault + ")"});
       EXPECT_EQ(h.st.Nb_traces, way == kCommandLine ? 0 : 5);
+      EXPECT_EQ(h.window->Text2->text(), "1");
+      EXPECT_EQ(h.window->Text3->text(), way == kCommandLine ? "0" : "5");
     }
   KeysheetHarness h;
   std::string cut = keld::testing::SuOfLengths({100, 100, 100, 100, 100});

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include "common/text.hpp"
@@ -177,4 +178,45 @@ TEST_F(Grid3x4, TextColoursSelectionColoursAndDoubleClick) {
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(g.Row(), 1);
   EXPECT_EQ(g.Col(), 2);
+}
+
+// keysheet's shape: the trace-number row and the word-number and title
+// columns stay in view beside the cells they name, however far those scroll,
+// and a double-click on a trace number is the grid's.
+TEST(GridFixedPart, StaysInViewBesideTheCellsItNames) {
+  Grid g;
+  g.SetRows(87);
+  g.SetCols(122);
+  g.SetFixedRows(1);
+  g.SetFixedCols(2);
+  g.resize(500, 300);
+  g.show();
+  g.horizontalScrollBar()->setValue(g.horizontalScrollBar()->maximum());
+  g.verticalScrollBar()->setValue(g.verticalScrollBar()->maximum());
+  const int below = g.rowHeight(0) + 30, right = g.columnWidth(0) + g.columnWidth(1) + 30;
+  ASSERT_GT(g.rowAt(below), 60);
+  ASSERT_GT(g.columnAt(right), 100);
+  // The cell a user sees at a point of the viewport, whichever view shows it.
+  auto seen = [&](QPoint at, QWidget** under = nullptr) {
+    const QPoint p = g.viewport()->mapTo(&g, at);
+    QWidget* w = g.childAt(p);
+    auto* view = w ? qobject_cast<QAbstractItemView*>(w->parentWidget()) : nullptr;
+    if (under) *under = w;
+    return view ? view->indexAt(w->mapFrom(&g, p)) : QModelIndex();
+  };
+  EXPECT_EQ(seen({3, 3}), g.model()->index(0, 0));
+  EXPECT_EQ(seen({right, 3}), g.model()->index(0, g.columnAt(right)));
+  EXPECT_EQ(seen({3, below}), g.model()->index(g.rowAt(below), 0));
+  int clicks = 0;
+  QObject::connect(&g, &Grid::DblClick, [&] { ++clicks; });
+  QWidget* heading = nullptr;
+  seen({right, 3}, &heading);
+  ASSERT_NE(heading, nullptr);
+  QTest::mouseDClick(heading, Qt::LeftButton, {}, heading->mapFrom(&g, g.viewport()->mapTo(&g, QPoint(right, 3))));
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(g.Row(), 0);
+  EXPECT_EQ(g.Col(), g.columnAt(right));
+  // A cell made current comes out from under the headings.
+  ASSERT_TRUE(g.SetRow(1));
+  EXPECT_EQ(g.visualRect(g.model()->index(1, g.Col())).top(), g.rowHeight(0));
 }

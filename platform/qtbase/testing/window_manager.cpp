@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QPoint>
 #include <QWidget>
+#include <QWindow>
 
 #include "common/testing/wait_until.hpp"
 #include "platform/qtbase/x11_atom.hpp"
@@ -56,7 +57,10 @@ bool SendWindowManagerClose(QWidget* window, QWidget* click_first) {
   xcb_client_message_event_t m{};
   m.response_type = XCB_CLIENT_MESSAGE;
   m.format = 32;
-  m.window = static_cast<xcb_window_t>(window->winId());
+  window->winId();  // made now if it was not yet
+  // The native window it has now: a change of its flags gives it one anew,
+  // which the widget's own winId() does not follow.
+  m.window = static_cast<xcb_window_t>(window->windowHandle()->winId());
   m.type = InternAtom(c, "WM_PROTOCOLS");
   m.data.data32[0] = InternAtom(c, "WM_DELETE_WINDOW");
   m.data.data32[1] = XCB_CURRENT_TIME;

@@ -1,5 +1,5 @@
-// The close box of a guarded window clicked while a message box is up, on a
-// real X display: Qt drops that close; the window gets it all the same.
+// The close box of a window clicked while a message box is up, on a real X
+// display: dropped, as Qt drops it, unless a run is on in the window.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -32,62 +32,33 @@ bool Pumped(const std::function<bool()>& done) {
   });
 }
 
-// A box of the window's handler, shown inside a run or with none on: the
-// close box is clicked while the box is up, and the box is answered once
-// that close has been taken up. The window stays until the box is gone (and
-// the run has unwound), and then goes.
-TEST(BlockedClose, TheCloseBoxUnderAMessageBoxClosesTheWindowOnceTheBoxIsGone) {
-  for (const bool in_run : {true, false}) {
-    SCOPED_TRACE(in_run ? "inside a run" : "no run on");
-    QPointer<QWidget> w = new QWidget;
-    auto* guard = new WorkGuard(w);
-    w->show();
-    ASSERT_TRUE(Pumped([&] { return w->isVisible() && w->windowHandle()->isExposed(); }));
-    QtMessageBoxes msg(w);
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || !box->isVisible()) return;
-      answer.stop();
-      EXPECT_TRUE(keld::testing::SendWindowManagerClose(w));
-      if (in_run) {
-        EXPECT_TRUE(Pumped([&] { return guard->stopped(); }));  // the run is told at once
-      }
-      EXPECT_TRUE(w->isVisible());
-      box->button(QMessageBox::Ok)->click();
-    });
-    answer.start(5);
-    bool stopped = false;
-    {
-      const std::unique_ptr<WorkRun> run = in_run ? guard->begin() : nullptr;
-      msg.ok("The conversion is done", MsgIcon::Information, "Conversion");
-      stopped = run && run->stopped();
-      EXPECT_TRUE(w->isVisible());  // nothing closes under the handler
-    }
-    EXPECT_EQ(stopped, in_run);
-    EXPECT_TRUE(Pumped([&] { return !w->isVisible(); }));
-    delete w.data();
-  }
+// Events until everything already posted has been handled: what a close
+// left pending would have been carried out by then.
+void Settled() {
+  bool reached = false;
+  QTimer::singleShot(0, [&] { reached = true; });
+  EXPECT_TRUE(Pumped([&] { return reached; }));
 }
 
-// The close box clicked under the first box of a handler that goes on to a
-// second: a dialog of its own (a print or font dialog), or a question of the
-// box layer. The window is there for as long as the handler runs, whatever
-// the second box, and goes once the handler has returned; a question of the
-// box layer is not asked any more (answered No), a box reporting a failure
-// still is.
-TEST(BlockedClose, ACloseUnderTheFirstBoxWaitsUntilTheHandlerHasReturned) {
+// The close box clicked under the first box of a handler that goes on to
+// more. With no run on the close is dropped, as Qt and the desktop drop it:
+// every box is shown and answered by the user, questions too, a failure of
+// any icon too, and the window stays. With a run on the run is told to stop
+// at once, every later box is still shown (what the run did or left), and
+// the window goes once the handler has returned.
+TEST(BlockedClose, EveryBoxIsAnsweredByTheUserAndOnlyARunEndsWithTheWindow) {
   struct Row {
     const char* name;
     bool delete_on_close, in_run;
-    int second;  // 0: none, 1: a dialog of its own, 2: a question of the box layer, 3: its failure box
+    int second;  // 0: none, 1: a dialog of its own, 2: a question of the box layer, 3: a failure it tells
   };
   const Row rows[] = {{"one box", false, false, 0},
+                      {"one box in a run", false, true, 0},
                       {"two boxes in one handler", false, false, 1},
                       {"a window deleted on close that owns its boxes", true, false, 1},
-                      {"a run", false, true, 1},
+                      {"a run with a box up, then a failure it tells", true, true, 3},
                       {"a second question of the box layer", true, false, 2},
-                      {"a failure reported by the box layer", true, false, 3}};
+                      {"a failure told by the box layer", true, false, 3}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     QPointer<QWidget> w = new QWidget;
@@ -103,6 +74,7 @@ TEST(BlockedClose, ACloseUnderTheFirstBoxWaitsUntilTheHandlerHasReturned) {
       if (!box || !box->isVisible()) return;
       if (window_there.empty()) {
         EXPECT_TRUE(keld::testing::SendWindowManagerClose(w));
+        EXPECT_TRUE(!r.in_run || Pumped([&] { return guard->stopped(); }));  // a run is told at once
       }
       window_there.push_back(w && w->isVisible());
       box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->button(QMessageBox::Yes)->click();
@@ -116,15 +88,20 @@ TEST(BlockedClose, ACloseUnderTheFirstBoxWaitsUntilTheHandlerHasReturned) {
         own->exec();
         delete own.data();
       } else if (r.second == 2) {
-        EXPECT_FALSE(msg.yes("Replace all ?", MsgIcon::Question, "Editor"));
+        EXPECT_TRUE(msg.yes("Replace all ?", MsgIcon::Question, "Editor"));  // the user's Yes
       } else if (r.second == 3) {
-        msg.ok("The earlier file could not be put back", MsgIcon::Critical, "Editor");
+        msg.ok("Nothing was written: the text is read-only", MsgIcon::Exclamation, "Editor");
       }
       EXPECT_TRUE(w && w->isVisible());  // the handler still has its window
     }
-    EXPECT_EQ(window_there, std::vector<bool>(r.second == 1 || r.second == 3 ? 2 : 1, true));
-    EXPECT_TRUE(Pumped([&] { return !w || !w->isVisible(); }));
-    EXPECT_TRUE(!r.delete_on_close || Pumped([&] { return w.isNull(); }));
+    EXPECT_EQ(window_there, std::vector<bool>(r.second ? 2 : 1, true));
+    if (r.in_run) {
+      EXPECT_TRUE(Pumped([&] { return !w || !w->isVisible(); }));
+    } else {
+      Settled();
+      EXPECT_TRUE(w && w->isVisible());
+      EXPECT_FALSE(guard->stopped());
+    }
     delete w.data();
   }
 }

@@ -7,10 +7,9 @@ outputs are committed beside this script, so the tests need neither.
 boardtest's recursion leaves outputs 0..8 at 0 and from k = 9 on computes
 y[k] = sum b_j x[k-j] - sum a_j y[k-j] over the double-precision samples. Its
 first output uses x[1..9] and the zero outputs y[1..8], so scipy's lfilter is
-started at k = 9 with the state lfiltic builds from those. boardtest rounds
-both sums and their difference to 32-bit floats; lfilter works in double
-throughout. A second column gives the recursion with that rounding, so the
-test holds the C++ code tightly to it and still checks it against lfilter.
+started at k = 9 with the state lfiltic builds from those; both work in
+double. A second column gives the recursion with both sums and their
+difference rounded to 32-bit floats, as boardtest once computed it.
 
 The 8000 Hz set is designed here: the Butterworth low-pass of order 8 whose
 corner fits the coefficients a[1]..a[6] and a[8] held for that rate (about

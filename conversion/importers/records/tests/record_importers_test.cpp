@@ -289,10 +289,25 @@ TEST(RecordImporters, AmbrogeoTwelveChannelsReadFromTwentyFourSlots) {
 }
 
 TEST(RecordImporters, AmbrogeoDatesAreTheYearAsDatedAndTheDayOfTheYear) {
-  for (auto [line5, year, day] : {std::tuple{" 15/03/  03", 2003, 74}, {" 15/03/2003", 2003, 74},
-                                  {" 29/02/2004", 2004, 60}, {" 31/12/  04", 2004, 366}, {" 30/02/  03", 2003, 0}}) {
-    const AmbrogeoDate d = ReadAmbrogeoDate(line5, " 10:42");
-    EXPECT_EQ(d.year * 1000 + d.day, year * 1000 + day) << line5;  // a day that is none: 0
+  // A date or time that is none gives 0 in its words, and says so.
+  const std::string no_date = "): its traces hold year and day 0", no_time = "): its traces hold hour and minute 0";
+  const std::tuple<const char*, const char*, int, int, std::vector<std::string>> rows[] = {
+      {" 15/03/  03", " 10:42", 2003074, 1042, {}},
+      {" 15/03/2003", " 10:42", 2003074, 1042, {}},
+      {" 29/02/2004", " 23:59", 2004060, 2359, {}},
+      {" 31/12/  04", " 00:00", 2004366, 0, {}},
+      {" 30/02/  03", " 10:42", 0, 1042, {"line 5 \" 30/02/  03\" is not a date (day 30 of month 2" + no_date}},
+      {" 15032003", " 10:42", 0, 1042, {"line 5 \" 15032003\" is not a date (day 150 of month 32" + no_date}},
+      {" 25701  03", " 10:42", 0, 1042, {"line 5 \" 25701  03\" is not a date (day 257 of month 1" + no_date}},
+      {"", " 25:70", 0, 0,
+       {"line 5 \"\" is not a date (day 0 of month 0" + no_date,
+        "line 6 \" 25:70\" is not a time of day (hour 25, minute 70" + no_time}},
+  };
+  for (const auto& [line5, line6, year_day, time, unread] : rows) {
+    const AmbrogeoDate d = ReadAmbrogeoDate(line5, line6);
+    EXPECT_EQ(d.year * 1000 + d.day, year_day) << line5;
+    EXPECT_EQ(d.hour * 100 + d.minute, time) << line6;
+    EXPECT_EQ(d.unread, unread);
   }
 }
 

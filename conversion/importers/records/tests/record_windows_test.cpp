@@ -17,6 +17,7 @@
 
 #include "common/files.hpp"
 #include "common/su_file.hpp"
+#include "common/text.hpp"
 #include "conversion/importers/records/abem.hpp"
 #include "conversion/importers/records/windows/record_windows.hpp"
 #include "conversion/tests/conversion_fixture.hpp"
@@ -82,13 +83,14 @@ Buf Oyo() {
     for (int i = 0; i < 4; ++i) Put32(b, 6144 + ((c - 1) * 4 + i) * 4, 10 * c + i);
   return b;
 }
-Buf Ambrogeo() {
+Buf AmbrogeoDated(const char* date) {
   Buf b;
-  for (int l = 1; l <= 37; ++l) b += (l == 5 ? " 01 02  09" : l == 8 ? "12" : l == 9 ? "4" : l == 11 ? "1000" : "0") + std::string("\n");
+  for (int l = 1; l <= 37; ++l) b += (l == 5 ? date : l == 8 ? "12" : l == 9 ? "4" : l == 11 ? "1000" : "0") + std::string("\n");
   for (int i = 0; i < 4; ++i)
     for (int k = 1; k <= 24; ++k) b += std::to_string(k <= 3 ? 10 * k + i : 0) + (k == 24 ? "\n" : ",");
   return b;
 }
+Buf Ambrogeo() { return AmbrogeoDated(" 01 02  09"); }
 
 struct Case {
   int option;
@@ -99,6 +101,8 @@ struct Case {
   int channels;
   int fldr2;  // fldr of the second record's traces
   int dt = 1000;
+  // The closing box when it says first what was left out ("@" for the folder).
+  const char* left_out = nullptr;
 };
 
 void SetBox(QWidget* w, const char* name, const char* text) { Find<QLineEdit>(w, name)->setText(text); }
@@ -126,6 +130,11 @@ TEST(RecordWindows, EachWindowConvertsTwoRecords) {
        3, 2},
       {10, "oyo", "Command3", Oyo, nullptr, 3, 7},
       {19, "Ambrogeo", "Command5", Ambrogeo, [](QWidget* w, MessageRecorder&) { SetBox(w, "Text1", "3"); }, 3, 2},
+      {19, "Ambrogeo", "Command5", [] { return AmbrogeoDated(" 15032003"); },
+       [](QWidget* w, MessageRecorder&) { SetBox(w, "Text1", "3"); }, 3, 2, 1000,
+       "@/r1.rec line 5 \" 15032003\" is not a date (day 150 of month 32): its traces hold year and day 0\r\n"
+       "@/r2.rec line 5 \" 15032003\" is not a date (day 150 of month 32): its traces hold year and day 0\r\n"
+       "@/out.su holds the 6 traces converted"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.window);
@@ -145,6 +154,12 @@ TEST(RecordWindows, EachWindowConvertsTwoRecords) {
     const std::string out = d / "out.su";
     auto su = ReadSuFile(out);
     ASSERT_TRUE(su.ok()) << h.messages.last().text;
+    if (k.left_out) {
+      std::string said = k.left_out;
+      Remplace_Chaine(said, "@", d.path());
+      EXPECT_EQ(h.messages.last().text, said);
+      EXPECT_EQ(h.messages.last().icon, MsgIcon::Exclamation);
+    }
     ASSERT_EQ(su->size(), 2u * k.channels);
     const SuTrace& t = (*su)[k.channels + 1];  // record 2, channel 2
     EXPECT_EQ(t.header.tracf, 2);

@@ -219,10 +219,21 @@ bool RecordWindow::Run(RecordRun run, const RecordReader& read, const Closing& h
     return false;
   }
   ProgressBar1->setValue(ProgressBar1->maximum());
-  // Records past the 99 of a run were left out: that is said first, and no
-  // OK; the window stays open for the rest.
-  if (out.left_out) {
-    msg.ok(LeftOutText(out.left_out, run.output), MsgIcon::Exclamation, kTitle);
+  // Records past the 99 of a run, or words of a record the reader could not
+  // read, were left out: that is said first, and no OK; the window stays
+  // open for the rest.
+  std::string left;
+  if (how.unread) {
+    constexpr size_t kShown = 10;  // a box that fits the screen
+    for (size_t i = 0; i < how.unread->size() && i < kShown; ++i) left += (*how.unread)[i] + "\r\n";
+    if (how.unread->size() > kShown) left += "and " + std::to_string(how.unread->size() - kShown) + " more\r\n";
+  }
+  if (out.left_out)
+    left += LeftOutText(out.left_out, run.output);
+  else if (!left.empty())
+    left += run.output + " holds the " + std::to_string(out.traces) + " traces converted";
+  if (!left.empty()) {
+    msg.ok(left, MsgIcon::Exclamation, kTitle);
     return true;
   }
   msg.ok(how.done, how.icon, how.title);

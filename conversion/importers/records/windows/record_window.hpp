@@ -82,7 +82,8 @@ class RecordWindow : public QWidget {
   // Opens `box`'s output dialog when it is double-clicked.
   void OutputOnDoubleClick(QLineEdit* box, std::function<void()> open);
 
-  // Runs the conversion; shows "Maximum 99 records", the failure or `done`.
+  // Runs the conversion; shows "Maximum 99 records", the failure, what was
+  // left out, or `done`.
   // Returns true when the whole output was written.
   struct Closing {
     std::string done;                         // completion text
@@ -91,6 +92,9 @@ class RecordWindow : public QWidget {
     bool close_window = false;                // a successful conversion closes the window
     bool progress_by_record = false;          // progress counts records, not traces
     int channels = 1;                         // traces per record, for the progress bar
+    // What the reader could not read of records it converted (a date), one
+    // line each: said first, in place of `done`.
+    const std::vector<std::string>* unread = nullptr;
   };
   bool Run(RecordRun run, const RecordReader& read, const Closing& how);
 

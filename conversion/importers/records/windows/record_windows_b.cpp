@@ -296,13 +296,14 @@ void AmbrogeoWindow::Command1_Click() {
   auto ch = Whole(Text1, "Trace number per record"), ns = Whole(Text3, "Number of sample");
   auto dt = Whole(Text4, "Sample rate"), records = Whole(Text6, "Number of files to convert");
   if (!ch || !ns || !dt || !records) return;
-  const AmbrogeoParams p{*ch, *ns, *dt};
+  std::vector<std::string> unread;  // dates and times that are none, said in place of the OK
+  const AmbrogeoParams p{*ch, *ns, *dt, [&unread](const std::string& u) { unread.push_back(u); }};
   cx_.st.Ns = *ns;
   RecordRun run{.files = ListFiles(), .records = *records, .output = T(Text2)};
-  Run(run, [p](RecordSource& f, const std::string& n, int r, const TraceSink& give) {
+  Run(run, [&p](RecordSource& f, const std::string& n, int r, const TraceSink& give) {
         return ReadAmbrogeoRecord(f, n, p, r, give);
       },
-      {"OK, Conversion done", MsgIcon::None, kProgramTitle, false, true, *ch});
+      {"OK, Conversion done", MsgIcon::None, kProgramTitle, false, true, *ch, &unread});
   ProgressBar1->setVisible(false);
 }
 
