@@ -159,47 +159,38 @@ TEST(OutputFiles, AProcessEndedBySignalLeavesTheOldFileAndNoTemporary) {
   }
 }
 
-// SIGKILL, which no clean-up sees, while an output is written through
-// AtomicFile (an old file replaced, a new one, one behind a link) and after a
-// first output was put in place: no file but the targets, each old or whole.
+// SIGKILL, which no clean-up sees, while outputs are written through
+// AtomicFile (over an old file, a new one, one behind a link), after another
+// was put in place: nothing but the targets, each old or whole.
 TEST(OutputFiles, SigkillMidWriteLeavesNothingButTheTargets) {
-  struct Row {
-    const char* what;
-    std::string target;           // written by the child, relative to the folder
-    std::set<std::string> names;  // in the folder after the kill
-  };
-  const Row rows[] = {{"over an old file", "old.su", {"old.su", "done.su"}},
-                      {"a new file", "new.su", {"old.su", "done.su"}},
-                      {"through a link", "link.su", {"old.su", "done.su", "link.su"}}};
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    TempDir d;
-    WriteText(d / "old.su", "old");
-    if (row.target == "link.su") fs::create_symlink("old.su", d / "link.su");
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      (void)WriteFileAtomic(d / "done.su", std::string("whole"));
-      AtomicFile f(d / row.target);
-      const bool wrote = f.write(std::string(1 << 20, 'x')) && std::fflush(f.handle()) == 0;
-      (void)!::write(fds[1], wrote ? "w" : "-", 1);  // a MiB in the new file
-      for (;;) ::pause();
-    }
-    ::close(fds[1]);
-    char said = 0;
-    EXPECT_EQ(::read(fds[0], &said, 1), 1);
-    ::close(fds[0]);
-    EXPECT_EQ(said, 'w');
-    ASSERT_EQ(::kill(pid, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-    EXPECT_EQ(Names(d.path()), row.names);
-    EXPECT_EQ(ReadText(d / "old.su"), "old");
-    EXPECT_EQ(ReadText(d / "done.su"), "whole");
+  TempDir d;
+  WriteText(d / "old.su", "old");
+  WriteText(d / "real.su", "real");
+  fs::create_symlink("real.su", d / "link.su");
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    (void)WriteFileAtomic(d / "done.su", std::string("whole"));
+    AtomicFile a(d / "old.su"), b(d / "new.su"), c(d / "link.su");
+    bool wrote = true;
+    for (AtomicFile* f : {&a, &b, &c})
+      wrote = wrote && f->write(std::string(1 << 20, 'x')) && std::fflush(f->handle()) == 0;
+    (void)!::write(fds[1], wrote ? "w" : "-", 1);  // a MiB in each new file
+    for (;;) ::pause();
   }
+  ::close(fds[1]);
+  char said = 0;
+  EXPECT_EQ(::read(fds[0], &said, 1), 1);
+  EXPECT_EQ(said, 'w');
+  ::close(fds[0]);
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  EXPECT_EQ(Names(d.path()), (std::set<std::string>{"old.su", "real.su", "link.su", "done.su"}));
+  EXPECT_EQ(ReadText(d / "old.su") + ReadText(d / "link.su") + ReadText(d / "done.su"), "oldrealwhole");
 }
 
 // A threaded program killed while it holds many files: a second SIGTERM and

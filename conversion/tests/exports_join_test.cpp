@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QListWidget>
 
+#include <algorithm>
 #include <iterator>
 #include <tuple>
 
@@ -224,16 +225,11 @@ TEST(Join, FilesOfAnotherSampleCountOrIntervalAreLeftOutOfJoinsAndSeg2su) {
                     last_slow = d / "last slow.su";
   auto bytes = keld::testing::ReadBytes(tutorial);
   std::filesystem::copy_file(tutorial, copy);
-  const size_t dt_of_last = bytes.size() - (240 + 4 * 64) + 116;
-  for (size_t at = 116; at < bytes.size(); at += 240 + 4 * 64) {
-    bytes[at] = 0xD0, bytes[at + 1] = 0x07;  // dt 2000
-    if (at == dt_of_last) {  // the last trace alone
-      auto one = keld::testing::ReadBytes(tutorial);
-      one[at] = 0xD0, one[at + 1] = 0x07;
-      keld::testing::WriteText(last_slow, std::string(one.begin(), one.end()));
-    }
-  }
+  for (size_t at = 116; at < bytes.size(); at += 240 + 4 * 64) bytes[at] = 0xD0, bytes[at + 1] = 0x07;  // dt 2000
   keld::testing::WriteText(slow, std::string(bytes.begin(), bytes.end()));
+  auto last = keld::testing::ReadBytes(tutorial);  // the last trace alone at 2000 us
+  std::copy(bytes.end() - 496, bytes.end(), last.end() - 496);
+  keld::testing::WriteText(last_slow, std::string(last.begin(), last.end()));
   const std::string seg2 = data + "/seg2/", a = seg2 + "su_thirdparty_329.dat", b = seg2 + "su_thirdparty_330.dat";
   const std::string rounded = ": sample interval 62.5 us written as 63 us: SU holds whole microseconds";
   struct Row {
