@@ -275,6 +275,34 @@ Result<std::string> KeepBeside(const std::string& target) { return SetAside(targ
 
 Result<std::string> MoveAside(const std::string& target) { return SetAside(target, true); }
 
+namespace {
+
+// Whether a file made with O_TMPFILE can be given a name: through its
+// descriptor's entry in /proc (linkat with AT_EMPTY_PATH would need a
+// privilege).
+bool UnnamedFilesCanBeLinked() {
+  static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+  return can;
+}
+
+// A new file with no name in the folder of `dest` (mode 0600, open for
+// reading and writing, closed on exec): it goes with its last descriptor
+// however the process ends, SIGKILL too. -1 with errno when it cannot be
+// made; EOPNOTSUPP when this file system (or /proc) gives it no name later.
+int OpenUnnamedBeside(const std::string& dest) {
+  if (!UnnamedFilesCanBeLinked()) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  const fs::path parent = fs::path(dest).parent_path();
+  const int fd = ::open(parent.empty() ? "." : parent.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  // EISDIR: a kernel without unnamed files; EINVAL: a file system.
+  if (fd < 0 && (errno == EISDIR || errno == EINVAL)) errno = EOPNOTSUPP;
+  return fd;
+}
+
+}  // namespace
+
 AtomicFile::AtomicFile(std::string target) : target_(std::move(target)), dest_(FileBehindLink(target_)) {
   // Only a file is ever replaced: a rename over a device, a folder or a pipe
   // would swap it for a plain file.
@@ -283,7 +311,20 @@ AtomicFile::AtomicFile(std::string target) : target_(std::move(target)), dest_(F
     error_ = target_ + ": not a regular file";
     return;
   }
-  int fd = MakeTemp(dest_, temp_, error_, {}, target_);  // a failure names the link, as the user gave it
+  if (fs::path(dest_).filename().empty()) {
+    error_ = target_ + ": no file name";
+    return;
+  }
+  // The new file has no name until it is whole (commit): a run ended in any
+  // way, SIGKILL or a power cut included, leaves nothing of it. Where the
+  // file system makes no such file, it is written under a name of its own
+  // beside the target, which the clean-up of the signals it can catch removes.
+  int fd = OpenUnnamedBeside(dest_);
+  if (fd < 0 && errno != EOPNOTSUPP) {
+    error_ = target_ + ": " + std::strerror(errno);  // a failure names the link, as the user gave it
+    return;
+  }
+  if (fd < 0) fd = MakeTemp(dest_, temp_, error_, {}, target_);
   if (fd < 0) return;
   fp_ = fdopen(fd, "wb");
   if (!fp_) {
@@ -320,6 +361,29 @@ void UseLargeStandardBuffers() {
   std::setvbuf(stdout, out, _IOFBF, sizeof out);
 }
 
+bool AtomicFile::link_in(const std::vector<LeftoverChange>& with) {
+  const std::string proc = "/proc/self/fd/" + std::to_string(::fileno(fp_));
+  auto link_as = [&](const char* name) {
+    return ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0;
+  };
+  // Where no file stands, the new one takes the name at once.
+  if (DiscStep(with, [&] { return link_as(dest_.c_str()); })) return true;
+  if (errno != EEXIST) return false;
+  // Else a name beside the old file, renamed over it the next moment; a
+  // killed process can leave only that whole file there, and a clean-up
+  // removes it.
+  const std::string name = MakeRegistered(PatternBeside(dest_), Leftover::Remove, link_as);
+  if (name.empty()) return false;
+  if (DiscStep(with, [&] { return std::rename(name.c_str(), dest_.c_str()) == 0; })) {
+    ForgetTemporary(name);
+    return true;
+  }
+  const int why = errno;
+  RemoveTemporary(name);
+  errno = why;
+  return false;
+}
+
 bool AtomicFile::commit(const std::vector<LeftoverChange>& with) {
   if (!fp_) return false;
   bool good = !failed_;
@@ -327,26 +391,31 @@ bool AtomicFile::commit(const std::vector<LeftoverChange>& with) {
     error_ = target_ + ": " + std::strerror(errno);  // a full disc, or a file-size limit (EFBIG)
     good = false;
   }
-  // The old file's mode, or a new file's: never mkstemp's 0600.
+  // The old file's mode, or a new file's: never the 0600 it was made with.
   ::fchmod(fileno(fp_), OutputMode(dest_));
   if (good && ::fsync(fileno(fp_)) != 0 && errno != EINVAL) {
     error_ = target_ + ": " + std::strerror(errno);
     good = false;
   }
-  if (std::fclose(fp_) != 0) good = false;
+  const bool named = !temp_.empty();
+  if (good && !named && !link_in(with)) {
+    error_ = target_ + ": " + std::strerror(errno);
+    good = false;
+  }
+  if (std::fclose(fp_) != 0 && named) good = false;
   fp_ = nullptr;
-  if (good && !DiscStep(with, [&] { return std::rename(temp_.c_str(), dest_.c_str()) == 0; })) {
+  if (good && named && !DiscStep(with, [&] { return std::rename(temp_.c_str(), dest_.c_str()) == 0; })) {
     error_ = target_ + ": " + std::strerror(errno);
     good = false;
   }
   // The new name on the disc too, not only the bytes.
   if (good) FlushFolderOf(dest_);
-  if (!good) {
-    if (error_.empty()) error_ = target_ + ": write failed";
-    std::remove(temp_.c_str());
+  if (!good && error_.empty()) error_ = target_ + ": write failed";
+  if (named) {
+    if (!good) std::remove(temp_.c_str());
+    ForgetTemporary(temp_);
+    temp_.clear();
   }
-  ForgetTemporary(temp_);
-  temp_.clear();
   return good;
 }
 

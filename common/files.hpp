@@ -43,10 +43,16 @@ std::string CannotWrite(const std::string& name, const std::string& error);
 // else "<name> not written".
 std::string OutputLeft(const std::string& name);
 
-// Writes a file beside its target and renames it over the target only when
-// complete (and on the disc): a failure leaves the old file as it was and no
-// partial file behind. A target that is a symbolic link keeps being one: the
-// file it leads to is replaced.
+// Writes a file beside its target and puts it in the target's place only
+// when complete (and on the disc): a failure leaves the old file as it was
+// and no partial file behind. The file has no name while it is written
+// (O_TMPFILE), so a process ended in any way, SIGKILL too, leaves nothing of
+// it; it is linked in when whole, under the target's name where none stands,
+// else beside it and renamed over the old one at once. Where the file system
+// makes no unnamed file, it is written under a name of its own beside the
+// target, removed on failure and by the clean-up of SIGTERM, SIGINT and
+// SIGHUP. A target that is a symbolic link keeps being one: the file it leads
+// to is replaced. The new file has the old one's mode, or a new file's.
 class AtomicFile {
  public:
   explicit AtomicFile(std::string target);
@@ -63,14 +69,18 @@ class AtomicFile {
   // A 1 MiB buffer for a file written in many small pieces; call before the
   // first write.
   void useLargeBuffer();
-  // Flushes, closes and renames over the target. Returns false (and removes the
-  // temporary file) on any failure. `with`: registrations that change as the
-  // target takes the new file, in the same step (see DiscStep).
+  // Flushes, closes and puts the file in the target's place. Returns false
+  // (and drops the new file) on any failure. `with`: registrations that
+  // change as the target takes the new file, in the same step (see DiscStep).
   bool commit(const std::vector<LeftoverChange>& with = {});
   void discard();
 
  private:
-  std::string target_, dest_, temp_, error_;  // dest_: target_, or the file its link leads to
+  bool link_in(const std::vector<LeftoverChange>& with);
+
+  // dest_: target_, or the file its link leads to; temp_: the new file's
+  // name where it has one while written
+  std::string target_, dest_, temp_, error_;
   std::FILE* fp_ = nullptr;
   bool failed_ = false;
   std::unique_ptr<char[]> buffer_;
@@ -108,7 +118,9 @@ Status MoveFileOver(const std::string& from, const std::string& to, const std::v
 
 // A new empty file beside `target` ("." + its name + a unique ending, cut to
 // fit the folder's longest name), made by this call: a run writes there and
-// moves it over the target when whole. It has the mode the target will keep
+// moves it over the target when whole. For an outside program that writes
+// its output by name (a batch line's ">"); what this process writes itself
+// goes through AtomicFile, which leaves nothing even when SIGKILL ends it. It has the mode the target will keep
 // (the old file's, or a new file's) and is removed if the process is ended by
 // SIGTERM, SIGINT or SIGHUP before it is renamed (MoveFileOver) or removed.
 Result<std::string> CreateFileBeside(const std::string& target);

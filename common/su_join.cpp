@@ -10,6 +10,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "common/bytes.hpp"
 #include "common/files.hpp"
 #include "common/numtext.hpp"
 #include "common/su_file.hpp"
@@ -26,13 +27,15 @@ struct Copied {
 };
 
 // Appends the whole of `path` to `out`, in pieces of whole traces of `L`
-// (none for an empty file), each trace's ns checked as it passes. On a read
+// (none for an empty file), each trace's ns and interval checked as it
+// passes: the interval against `dt`, the first joined file's (`within`: this
+// is that file, and `dt` its own first trace's). On a read
 // failure, a trace of another length or a partial last trace, the output is
 // cut back to where it stood, so a file is either in it whole or not at all;
 // `why` then says what was wrong, and `refused` whether the file was read
 // and refused for what it holds (else it could not be read).
-bool AppendFile(std::FILE* out, const std::string& path, const SuLayout& L, int64_t& written, std::string& why,
-                bool& refused, std::string& write_error, const std::function<bool()>& stopped) {
+bool AppendFile(std::FILE* out, const std::string& path, const SuLayout& L, int dt, bool within, int64_t& written,
+                std::string& why, bool& refused, std::string& write_error, const std::function<bool()>& stopped) {
   std::FILE* in = std::fopen(path.c_str(), "rb");
   if (!in) {
     why = std::strerror(errno);
@@ -59,7 +62,11 @@ bool AppendFile(std::FILE* out, const std::string& path, const SuLayout& L, int6
       return false;
     }
     for (size_t at = 0; trace > 0 && why.empty() && at < n; at += trace) {
-      if (n - at >= 240) why = SuLengthFault(buf.data() + at, ++number, L.ns, SuSource::File);
+      if (n - at >= 240) {
+        const uint8_t* h = buf.data() + at;
+        why = SuLengthFault(h, ++number, L.ns, SuSource::File);
+        if (why.empty()) why = TraceShapeDifference(L.ns, get_i16le(h + 116), L.ns, dt, number, within);
+      }
       if (why.empty() && n - at < trace) why = "it ends with a partial trace";
     }
     if (!why.empty()) break;
@@ -189,7 +196,8 @@ JoinResult JoinSuFiles(const std::vector<std::string>& inputs, const std::string
     }
     std::string write_error;
     const int64_t before = written;
-    bool ok = AppendFile(out.handle(), in, L, written, why, refused, write_error, stopped);
+    bool ok = AppendFile(out.handle(), in, L, shape ? shape->dt : L.dt, !shape, written, why, refused, write_error,
+                         stopped);
     if (write_error == kJoinStopped) {
       r.error = kJoinStopped;
       return r;
@@ -209,11 +217,6 @@ JoinResult JoinSuFiles(const std::vector<std::string>& inputs, const std::string
     const bool read = std::find(r.refused.begin(), r.refused.end(), true) != r.refused.end();
     r.error = read ? JoinLeftOutText(r) + "\nNone of the files could be joined; " + output + " not written"
                    : "None of the files could be read; " + output + " not written";
-    return r;
-  }
-  // A join that left inputs out never replaces an output that exists.
-  if (!r.unreadable.empty() && Existe_file(output)) {
-    r.error = JoinLeftOutText(r) + "\n" + output + kKeptWithoutThem;
     return r;
   }
   if (!out.commit()) {
@@ -243,6 +246,14 @@ std::string ShapeDifference(int ns, int dt, int first_ns, int first_dt) {
   if (dt != first_dt)
     return "sample interval " + std::to_string(dt) + " us where the first file has " + std::to_string(first_dt) + " us";
   return "";
+}
+
+std::string TraceShapeDifference(int ns, int dt, int first_ns, int first_dt, int64_t number, bool within) {
+  std::string odd = ShapeDifference(ns, dt, first_ns, first_dt);
+  if (odd.empty()) return odd;
+  if (const auto at = odd.find(" where the first file has"); within && at != std::string::npos)
+    odd.replace(at, 25, " where its trace 1 has");
+  return number <= 1 ? odd : "trace " + std::to_string(number) + ": " + odd;
 }
 
 std::string JoinLeftOutText(const JoinResult& r) {

@@ -24,16 +24,16 @@ struct JoinResult {
 };
 
 // Copies `inputs` one after the other into `output`, written beside it and
-// renamed over it when complete. Refuses (writes nothing) with "File name
+// put in its place when complete. Refuses (writes nothing) with "File name
 // missing" for an empty output name, "Same Input / Output" when the output is
 // one of the inputs, and a message when there is no input or none could be
 // joined. An input that cannot be read, is no little-endian SU file of whole
-// traces of one length (each trace is checked as it is copied), or whose
-// sample count or interval differs from the first joined file's, is left
-// out and named in the result, with the reason;
-// the join is then written only where no file of the output's name exists
-// (an old output is never replaced by a join that lacks some of its inputs:
-// not ok, and the error says first what was left out).
+// traces of one length, or one of whose traces has another sample count or
+// interval than the first joined file's (each trace is checked as it is
+// copied), is left out and named in the result, with the reason; the rest is
+// joined. An old output is replaced by the new one, also when it lacks some
+// inputs (the windows ask before they join over one): the message says first
+// what was left out.
 // With `delete_inputs`, each copied input is deleted only after the output
 // is complete and its bytes have been read back equal from it.
 // `progress(i, n)` is called before input i (from 1) of n. When `stopped`
@@ -49,13 +49,17 @@ inline constexpr const char* kJoinStopped = "Join stopped: nothing written";
 // per trace where the first file has 64" or "sample interval 2000 us where
 // the first file has 4000 us".
 std::string ShapeDifference(int ns, int dt, int first_ns, int first_dt);
+// The same for trace `number` (from 1) of a file: after "trace N: " from the
+// second trace on; `within` when the file is the first one itself, compared
+// with its own trace 1 ("... where its trace 1 has 4000 us").
+std::string TraceShapeDifference(int ns, int dt, int first_ns, int first_dt, int64_t number, bool within);
 
 // The inputs left out, one a line, each with its reason when it has one:
 // under "Not added (could not be read):" those that could not be read,
 // under "Not added (refused):" those read and refused.
 std::string JoinLeftOutText(const JoinResult& r);
 // After an output's name, when a run that left inputs out found an old
-// output there: the old one stays.
+// output there and kept it (a SEG-Y import appending to it).
 inline constexpr const char* kKeptWithoutThem = " kept as it was: the new file lacks them and was not written";
 // What a join tells its user: "<output> has been recorded OK size: N" when
 // every input is in it; otherwise first what was left out, then the output

@@ -16,13 +16,9 @@ std::string Misfit(const std::vector<SuTrace>& traces, const SuTraceHeader* firs
   for (size_t k = 0; k < traces.size(); ++k) {
     const SuTraceHeader& h = traces[k].header;
     const SuTraceHeader& to = first ? *first : traces.front().header;
-    std::string odd = ShapeDifference(h.ns, h.dt, to.ns, to.dt);
-    if (odd.empty()) continue;
-    if (!first) {
-      if (auto at = odd.find(" where the first file has"); at != std::string::npos)
-        odd.replace(at, 25, " where its trace 1 has");
-    }
-    return k == 0 ? odd : "trace " + std::to_string(k + 1) + ": " + odd;
+    if (std::string odd = TraceShapeDifference(h.ns, h.dt, to.ns, to.dt, static_cast<int64_t>(k) + 1, !first);
+        !odd.empty())
+      return odd;
   }
   return "";
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -114,6 +115,25 @@ int StartFedByPipe(const std::vector<std::string>& argv, int* feed, const std::s
   }
   *feed = in[1];
   return pid;
+}
+
+std::vector<std::string> UnnamedFilesOf(int pid, const std::string& dir) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  const std::string lead = fs::canonical(dir, ec).string() + "/#", fds = "/proc/" + std::to_string(pid) + "/fd";
+  const std::string tail = " (deleted)";
+  for (fs::directory_iterator it(fds, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string to = fs::read_symlink(it->path(), ec).string();
+    if (!ec && to.rfind(lead, 0) == 0 && to.size() >= tail.size() &&
+        to.compare(to.size() - tail.size(), tail.size(), tail) == 0)
+      found.push_back(it->path().string());
+  }
+  return found;
+}
+
+int64_t SizeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
 
 std::string ShellQuote(const std::string& s) {

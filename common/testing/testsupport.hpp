@@ -1,5 +1,6 @@
 #pragma once
 // Helpers for the suite's tests.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +58,14 @@ int RunCommand(const std::string& command, std::string* out = nullptr, bool merg
 // and sets `feed` to the pipe's write end; -1 when the pipe or fork fails.
 int StartFedByPipe(const std::vector<std::string>& argv, int* feed, const std::string& dir = "",
                    const std::string& tmpdir = "");
+
+// The files with no name (O_TMPFILE) that process `pid` holds open in the
+// folder `dir` (their descriptors read "<dir>/#<inode> (deleted)"), as paths
+// in /proc that open and measure them: how a test sees a writer's output
+// before it has a name.
+std::vector<std::string> UnnamedFilesOf(int pid, const std::string& dir);
+// The size of the file at `path`, -1 when it cannot be examined.
+int64_t SizeOf(const std::string& path);
 
 // Quotes a path for /bin/sh.
 std::string ShellQuote(const std::string& s);

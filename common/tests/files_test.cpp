@@ -159,6 +159,40 @@ TEST(OutputFiles, AProcessEndedBySignalLeavesTheOldFileAndNoTemporary) {
   }
 }
 
+// SIGKILL, which no clean-up sees, while outputs are written through
+// AtomicFile (over an old file, a new one, one behind a link), after another
+// was put in place: nothing but the targets, each old or whole.
+TEST(OutputFiles, SigkillMidWriteLeavesNothingButTheTargets) {
+  TempDir d;
+  WriteText(d / "old.su", "old");
+  WriteText(d / "real.su", "real");
+  fs::create_symlink("real.su", d / "link.su");
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    (void)WriteFileAtomic(d / "done.su", std::string("whole"));
+    AtomicFile a(d / "old.su"), b(d / "new.su"), c(d / "link.su");
+    bool wrote = true;
+    for (AtomicFile* f : {&a, &b, &c})
+      wrote = wrote && f->write(std::string(1 << 20, 'x')) && std::fflush(f->handle()) == 0;
+    (void)!::write(fds[1], wrote ? "w" : "-", 1);  // a MiB in each new file
+    for (;;) ::pause();
+  }
+  ::close(fds[1]);
+  char said = 0;
+  EXPECT_EQ(::read(fds[0], &said, 1), 1);
+  EXPECT_EQ(said, 'w');
+  ::close(fds[0]);
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  EXPECT_EQ(Names(d.path()), (std::set<std::string>{"old.su", "real.su", "link.su", "done.su"}));
+  EXPECT_EQ(ReadText(d / "old.su") + ReadText(d / "link.su") + ReadText(d / "done.su"), "oldrealwhole");
+}
+
 // A threaded program killed while it holds many files: a second SIGTERM and
 // a SIGINT, sent to its other threads while the clean-up runs, wait for that
 // clean-up to end. The old outputs are back, and nothing else is left.
@@ -325,7 +359,10 @@ TEST(OutputFiles, ACommittedOutputOutlivesALaterSignal) {
 TEST(OutputFiles, ASignalAtAnyPointOfMakingATemporaryLeavesNothingBehind) {
   const std::pair<const char*, std::function<void(const std::string&)>> ways[] = {
       {"CreateFileBeside", [](const std::string& d) { (void)CreateFileBeside(d + "/out.su"); }},
-      {"AtomicFile", [](const std::string& d) { AtomicFile(d + "/old.su").write(std::string("new")); }},
+      {"AtomicFile", [](const std::string& d) {
+         AtomicFile f(d + "/old.su");
+         if (f.write(std::string("new"))) (void)f.commit();
+       }},
       {"TempFolder", [](const std::string& d) { TempFolder run(d + "/run.XXXXXX"); }},
       {"KeepBeside", [](const std::string& d) { (void)KeepBeside(d + "/old.su"); }},
       {"MoveAside", [](const std::string& d) { if (MoveAside(d + "/old.su")) WriteText(d + "/old.su", "new"); }}};
@@ -338,7 +375,9 @@ TEST(OutputFiles, ASignalAtAnyPointOfMakingATemporaryLeavesNothingBehind) {
       ASSERT_NE(got, keld::testing::PointOutcome::Other) << name << " at " << k;
       if (got == keld::testing::PointOutcome::RanToTheEnd) break;
       EXPECT_EQ(Names(d.path()), std::set<std::string>{"old.su"}) << name << " at " << k;
-      EXPECT_EQ(ReadText(d / "old.su"), "old") << name << " at " << k;
+      // An AtomicFile's commit ends with the new file in place: old or new, whole.
+      const std::string now = ReadText(d / "old.su");
+      EXPECT_TRUE(now == "old" || (now == "new" && std::string(name) == "AtomicFile")) << name << " at " << k;
     }
     EXPECT_GT(k, 2) << name;
     EXPECT_LT(k, 40) << name;

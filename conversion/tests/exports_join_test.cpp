@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QListWidget>
 
+#include <algorithm>
 #include <iterator>
 #include <tuple>
 
@@ -158,7 +159,9 @@ TEST(Join, ThreeFilesJoinedAndDeletedOnlyWhenSafe) {
   EXPECT_EQ(h.messages.last().text, d / "data_raw.su" + " has been recorded OK size: " + std::to_string(all.size()));
 }
 
-TEST(Join, InputsLeftOutAreToldFirstAndNeverReplaceAnOldOutput) {
+// Over an old output, answered Yes twice: the files that could be joined
+// replace it, and what was left out is said first.
+TEST(Join, InputsLeftOutAreToldFirstAndTheRestReplacesAnOldOutput) {
   TempDir d;
   ConversionHarness h(d.path());
   h.Choose(20);
@@ -180,8 +183,9 @@ TEST(Join, InputsLeftOutAreToldFirstAndNeverReplaceAnOldOutput) {
   h.messages.answer(MsgAnswer::Yes);
   h.messages.answer(MsgAnswer::Yes);
   w->Command2->click();
-  EXPECT_EQ(keld::testing::ReadText(out), "old");
-  EXPECT_EQ(h.messages.last().text, left_out + out + " kept as it was: the new file lacks them and was not written");
+  EXPECT_EQ(keld::testing::ReadText(out), keld::testing::ReadText(files[0]) + keld::testing::ReadText(files[2]));
+  // Two files of two traces of 240 + 4 x 100 bytes.
+  EXPECT_EQ(h.messages.last().text, left_out + out + " has been recorded without them, size: 2560");
 }
 
 TEST(Join, ASelectionPast99FilesSaysWhatItLeftOutAndIsNeverOk) {
@@ -206,7 +210,9 @@ TEST(Join, ASelectionPast99FilesSaysWhatItLeftOutAndIsNeverOk) {
 
 // Several files of a line, joined as SU files and converted by seg2su from
 // SEG-2: a file whose sample count or interval is not the first file's is
-// left out with its reason, and the rest is written, never said to be all.
+// left out with its reason, and the rest is written, never said to be all;
+// over an old output (Yes to every question) the rest replaces it, in both.
+// Every trace's interval counts, not only the first one's.
 // The shapes are the data folder's README's: su_tutorial_data.su 32 traces
 // of 64 samples at 4000 us (15,872 bytes), su_demos_groundroll_raw_le.su
 // 1000 samples at 2000 us; the SEG-2 files 329 and 330 4096 samples at
@@ -219,29 +225,43 @@ TEST(Join, FilesOfAnotherSampleCountOrIntervalAreLeftOutOfJoinsAndSeg2su) {
   h.Choose(20);
   auto* w = qobject_cast<AddSuWindow*>(h.window->Opened("Option20"));
   ASSERT_TRUE(w);
-  const std::string tutorial = data + "/su/su_tutorial_data.su", slow = d / "slow.su", copy = d / "copy.su";
+  const std::string tutorial = data + "/su/su_tutorial_data.su", slow = d / "slow.su", copy = d / "copy.su",
+                    last_slow = d / "last slow.su";
   auto bytes = keld::testing::ReadBytes(tutorial);
   std::filesystem::copy_file(tutorial, copy);
   for (size_t at = 116; at < bytes.size(); at += 240 + 4 * 64) bytes[at] = 0xD0, bytes[at + 1] = 0x07;  // dt 2000
   keld::testing::WriteText(slow, std::string(bytes.begin(), bytes.end()));
+  auto last = keld::testing::ReadBytes(tutorial);  // the last trace alone at 2000 us
+  std::copy(bytes.end() - 496, bytes.end(), last.end() - 496);
+  keld::testing::WriteText(last_slow, std::string(last.begin(), last.end()));
   const std::string seg2 = data + "/seg2/", a = seg2 + "su_thirdparty_329.dat", b = seg2 + "su_thirdparty_330.dat";
   const std::string rounded = ": sample interval 62.5 us written as 63 us: SU holds whole microseconds";
   struct Row {
     const char* what;
     std::string su_odd, su_why, seg2_odd, seg2_why;
+    bool old = false;  // an output of each name exists already
   };
   const Row rows[] = {
       {"sample count differs", data + "/su/su_demos_groundroll_raw_le.su", "1000 samples per trace where the first file has 64",
        seg2 + "swprocess_wghs_10.dat", "1500 samples per trace where the first file has 4096"},
-      {"interval differs", slow, "sample interval 2000 us where the first file has 4000 us",
-       seg2 + "pyrefra_Rec_00001.seg2", "sample interval 250 us where the first file has 63 us"},
+      {"interval differs, over old outputs", slow, "sample interval 2000 us where the first file has 4000 us",
+       seg2 + "pyrefra_Rec_00001.seg2", "sample interval 250 us where the first file has 63 us", true},
+      {"last trace's interval differs", last_slow, "trace 32: sample interval 2000 us where the first file has 4000 us",
+       "", ""},
       {"both alike", "", "", "", ""}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     const std::string out = d / (std::string(row.what) + ".su"), su2 = d / (std::string(row.what) + " seg2.su");
     std::vector<std::string> su = {tutorial}, sg = {a};
-    if (!row.su_odd.empty()) su.push_back(row.su_odd), sg.push_back(row.seg2_odd);
+    if (!row.su_odd.empty()) su.push_back(row.su_odd);
+    if (!row.seg2_odd.empty()) sg.push_back(row.seg2_odd);
     su.push_back(copy), sg.push_back(b);
+    if (row.old) {
+      keld::testing::WriteText(out, "the old join");
+      keld::testing::WriteText(su2, "the old seg2su output");
+      h.messages.answer(MsgAnswer::Yes);  // append new files ?
+      h.messages.answer(MsgAnswer::Yes);  // Erase ... ?
+    }
     // What was left out comes first; the rest is never said to be all.
     auto said = [&](const std::string& odd, const std::string& why, const std::string& all, const std::string& rest) {
       return odd.empty() ? all : "Not added (refused):\n" + odd + " (" + why + ")\n" + rest;
@@ -257,6 +277,7 @@ TEST(Join, FilesOfAnotherSampleCountOrIntervalAreLeftOutOfJoinsAndSeg2su) {
     h.dialogs.multi.push_back(sg);
     s.Command1_Click();
     s.Text1->setText(QString::fromStdString(su2));
+    if (row.old) h.messages.answer(MsgAnswer::Yes);  // Replace it?
     s.Command3_Click();
     const std::string notes = "\r\n" + a + rounded + "\r\n" + b + rounded;
     EXPECT_EQ(h.messages.last().text, said(row.seg2_odd, row.seg2_why, su2 + " has been recorded" + notes,

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -193,19 +194,21 @@ Status WriteOds(const std::string& path, const std::string& sheet_name, const Sh
   if (sheet.rows() > kMaxSheetRows || sheet.cols() > kMaxSheetCols)
     return cannot("a worksheet holds at most " + std::to_string(kMaxSheetRows) + " rows and " +
                   std::to_string(kMaxSheetCols) + " columns");
-  // Written under a name of its own beside the workbook (removed if the
-  // program is killed meanwhile) and put in place only when whole.
-  auto temp = CreateFileBeside(path);
-  if (!temp) {
+  // Written beside the workbook with no name (AtomicFile), so that a
+  // program ended in any way leaves nothing of it, and put in place only
+  // when whole.
+  AtomicFile out(path);
+  if (!out.is_open()) {
     if (auto folder = FolderRefusal(path)) return cannot(*folder);
-    return cannot(WithoutName(temp.error(), path));
+    return cannot(WithoutName(out.error(), path));
   }
   std::string why;
   {
-    QFile file(QString::fromStdString(*temp));
+    QFile file;
+    bool ok = file.open(::fileno(out.handle()), QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
     QuaZip zip(&file);
     zip.setAutoClose(false);  // the last bytes are flushed and checked here
-    bool ok = zip.open(QuaZip::mdCreate);
+    ok = ok && zip.open(QuaZip::mdCreate);
     ok = ok && AddEntry(zip, "mimetype", true, [](QIODevice& d) { return WriteBytes(d, kMime); }) &&
          AddEntry(zip, "META-INF/manifest.xml", false, [](QIODevice& d) { return WriteBytes(d, Manifest()); }) &&
          AddEntry(zip, "content.xml", false, [&](QIODevice& d) { return WriteContent(d, sheet_name, sheet); });
@@ -217,13 +220,8 @@ Status WriteOds(const std::string& path, const std::string& sheet_name, const Sh
                                                  : "the workbook could not be made (zip error " +
                                                        std::to_string(zip.getZipError()) + ")";
   }
-  if (why.empty()) {
-    if (Status moved = MoveFileOver(*temp, path); !moved) why = WithoutName(moved.error, path);
-  }
-  if (!why.empty()) {
-    RemoveTemporary(*temp);
-    return cannot(why);
-  }
+  if (why.empty() && !out.commit()) why = WithoutName(out.error(), path);
+  if (!why.empty()) return cannot(why);  // the new file goes with `out`
   return Status::good();
 }
 

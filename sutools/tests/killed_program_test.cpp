@@ -1,6 +1,6 @@
 // segywrite ended by a signal while it writes (as the SU to SEG-Y window ends
-// it when closed), or stopped by a file-size limit: the old output stays and
-// nothing is left beside it.
+// it when closed, or as anything may kill it), or stopped by a file-size
+// limit: the old output stays and nothing is left beside it.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -32,7 +32,7 @@ TEST(KilledPrograms, SegywriteEndedMidWriteLeavesTheOldOutputAlone) {
   const std::string prog = keld::testing::BinDir() + "/segywrite";
   if (access(prog.c_str(), X_OK) != 0) GTEST_SKIP() << "segywrite is not built";
   std::signal(SIGPIPE, SIG_IGN);  // a segywrite that fails early fails the write, not the test
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
     SCOPED_TRACE(sig);
     TempDir d;
     WriteText(d / "header", std::string(3200, ' '));
@@ -41,13 +41,18 @@ TEST(KilledPrograms, SegywriteEndedMidWriteLeavesTheOldOutputAlone) {
     int feed = -1;
     const pid_t pid = keld::testing::StartFedByPipe({prog, "tape=out.sgy"}, &feed, d.path());
     ASSERT_GT(pid, 0);
-    // Traces of 1000 samples (ns 03 E8, dt 1000 = 03 E8, little-endian),
-    // enough for the output's temporary to exist; the pipe stays open.
+    // Traces of 1000 samples (ns 03 E8, dt 1000 = 03 E8, little-endian):
+    // 8 MiB, two of its blocks, written into its new file while the pipe
+    // stays open.
     std::string trace(240 + 4000, '\0');
     trace[114] = '\xE8', trace[115] = '\x03', trace[116] = '\xE8', trace[117] = '\x03';
-    for (int i = 0; i < 50; ++i) ASSERT_EQ(::write(feed, trace.data(), trace.size()), (ssize_t)trace.size());
-    keld::testing::WaitUntil([&] { return EntriesIn(d.path()) >= 4; });
-    ASSERT_EQ(EntriesIn(d.path()), 4u) << "segywrite made no temporary beside its output";
+    for (int i = 0; i < 2000; ++i) ASSERT_EQ(::write(feed, trace.data(), trace.size()), (ssize_t)trace.size());
+    const auto written = [&] {
+      const auto files = keld::testing::UnnamedFilesOf(pid, d.path());
+      return files.empty() ? -1 : keld::testing::SizeOf(files.front());
+    };
+    keld::testing::WaitUntil([&] { return written() >= (4 << 20); });
+    ASSERT_GE(written(), 4 << 20) << "segywrite writes no file of its own in the output's folder";
     ::kill(pid, sig);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "common/bytes.hpp"
 #include "common/su_file.hpp"
@@ -281,14 +282,14 @@ TEST_F(SegyExportTest, AFailedWriteLeavesNoFileAndSaysSo) {
 
 TEST_F(SegyExportTest, AWrongLengthIsFoundBeforeTheOldOutputIsReplaced) {
   // Something else writes into the file being made (here the test, from the
-  // per-trace hook): 100 bytes more than the 211728 the export writes.
+  // per-trace hook, through /proc): 100 bytes more than the 211728 the
+  // export writes.
   keld::testing::WriteText(dir / "out.sgy", "old");
   bool meddled = false;
   auto r = ConvertSuToSegy(su, dir / "out.sgy", "", "", [&] {
-    for (auto& e : std::filesystem::directory_iterator(dir.path())) {
-      const std::string n = e.path().filename().string();
-      if (meddled || n == "SHOT1001.su" || n == "out.sgy") continue;
-      std::ofstream(e.path(), std::ios::binary | std::ios::app) << std::string(211728 + 100, 'x');
+    for (const std::string& f : keld::testing::UnnamedFilesOf(::getpid(), dir.path())) {
+      if (meddled) continue;
+      std::ofstream(f, std::ios::binary | std::ios::app) << std::string(211728 + 100, 'x');
       meddled = true;
     }
     return true;

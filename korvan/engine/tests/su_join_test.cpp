@@ -185,17 +185,17 @@ TEST_F(JoinTest, UnreadableInputsAreLeftOutAndNamed) {
   EXPECT_EQ(m, "Not added (could not be read):\n" + dir / "GONE.SU" + " (No such file or directory)\n" + dir.path() +
                    " (Is a directory)\n" + dir / "out.su" +
                    " has been recorded without them, size: 3200");
-  // An output that exists is kept by a join that leaves inputs out; nothing
-  // is deleted.
+  // An output that exists (the window asked before) takes the rest all the
+  // same, and says first what it lacks.
   WriteText(dir / "old.su", "the old join");
   in = {MakeSu("A.SU", 2, 100), dir / "GONE.SU"};
-  auto kept = JoinSuFiles(in, dir / "old.su", true);
-  EXPECT_FALSE(kept.ok);
-  EXPECT_EQ(kept.error, "Not added (could not be read):\n" + dir / "GONE.SU" + " (No such file or directory)\n" +
-                            dir / "old.su" +
-                            " kept as it was: the new file lacks them and was not written");
-  EXPECT_EQ(ReadText(dir / "old.su"), "the old join");
-  EXPECT_TRUE(fs::exists(in[0]));
+  const std::string a = ReadText(in[0]);
+  auto over = JoinSuFiles(in, dir / "old.su", true);
+  ASSERT_TRUE(over.ok) << over.error;
+  EXPECT_EQ(JoinMessage(over), "Not added (could not be read):\n" + dir / "GONE.SU" + " (No such file or directory)\n" +
+                                   dir / "old.su" + " has been recorded without them, size: 1280");
+  EXPECT_EQ(ReadText(dir / "old.su"), a);
+  EXPECT_FALSE(fs::exists(in[0]));
 }
 
 TEST_F(JoinTest, BigEndianAndCutInputsAreLeftOutWithTheirReason) {
