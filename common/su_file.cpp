@@ -106,9 +106,9 @@ void SuReader::close() {
   pos_ = -1;
 }
 
-Status SuReader::open(const std::string& path) {
+Status SuReader::open(const std::string& path, SuCutTrace cut) {
   close();
-  auto L = ReadSuLayout(path);
+  auto L = cut == SuCutTrace::Refused ? ReadSuLayoutEveryTrace(path, cut) : ReadSuLayout(path);
   if (!L) return Status::failure(L.error());
   fp_ = std::fopen(path.c_str(), "rb");
   if (!fp_) return Status::failure(path + ": cannot open (" + std::strerror(errno) + ")");
@@ -116,7 +116,8 @@ Status SuReader::open(const std::string& path) {
   path_ = path;
   next_ = 0;
   pos_ = 0;
-  checked_ = std::min<int64_t>(layout_.traces, 2);  // the layout check read both
+  // The layout check read the first two headers, or every one.
+  checked_ = cut == SuCutTrace::Refused ? layout_.traces : std::min<int64_t>(layout_.traces, 2);
   buf_.resize(static_cast<size_t>(layout_.trace_bytes));
   return Status::good();
 }

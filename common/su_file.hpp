@@ -77,7 +77,11 @@ class SuReader {
   SuReader(const SuReader&) = delete;
   SuReader& operator=(const SuReader&) = delete;
 
-  Status open(const std::string& path);
+  // Opens through ReadSuLayout; with SuCutTrace::Refused through
+  // ReadSuLayoutEveryTrace instead, so a file that ends in a cut trace, or
+  // holds a trace of another length anywhere, is refused at open (for a
+  // writer whose output must hold the whole file).
+  Status open(const std::string& path, SuCutTrace cut = SuCutTrace::Tolerated);
   void close();
   const SuLayout& layout() const { return layout_; }
   int64_t traces() const { return layout_.traces; }

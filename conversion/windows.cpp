@@ -25,8 +25,9 @@ WindowFactory Make() {
 
 WindowRegistry ConversionWindows() {
   WindowRegistry reg;
-  // The conversion window serves every type; Lance sets Conversion_Type first.
-  for (const char* key : {"Option3", "Option9", "Option11", "Option13"}) reg.window(key, Make<ConvertWindow>());
+  // One conversion window serves every type; Lance sets Conversion_Type first.
+  reg.window("Convert", Make<ConvertWindow>());
+  for (const char* key : {"Option3", "Option9", "Option11", "Option13"}) reg.share(key, "Convert");
   reg.window("Option20", Make<AddSuWindow>());  // SU joining
   reg.action("Option8", [](ConversionContext& cx, QWidget*, WorkRun& run) { su2ascii2(cx, run); });
   reg.action("Option24", [](ConversionContext& cx, QWidget*, WorkRun& run) { su2Ascii(cx, run); });

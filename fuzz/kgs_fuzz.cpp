@@ -12,6 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (KgsKind kind : {KgsKind::Integer, KgsKind::Floating}) {
     auto L = KgsLayoutOf(data, static_cast<int64_t>(size), kind);
     if (!L) continue;
+    (void)KgsCutText("in", *L);
     for (int64_t i = 0; i < L->traces && i < 64; ++i) {
       const uint8_t* h = data + i * L->trace_bytes;
       auto su = KgsToSuHeader(h, kind, 1);

@@ -25,6 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     keld::SuTraceHeader h;
     (void)r.read_header(0, h);
   }
+  keld::SuReader whole;  // every header checked at open
+  if (whole.open(path, keld::SuCutTrace::Refused).ok()) {
+    keld::SuTrace t;
+    (void)whole.read(whole.traces() - 1, t);
+    (void)whole.check_through(whole.traces() - 1);
+  }
   (void)keld::ReadSuFile(path);
   return 0;
 }

@@ -67,6 +67,15 @@ struct ConvertRequest {
 };
 using BatchConversion = std::function<void(ConversionContext&, const ConvertRequest&)>;
 
+// A window that serves more than one conversion type (the conversion
+// window): the start window tells it each type its dispatcher sets while the
+// window is open.
+class TypedWindow {
+ public:
+  virtual ~TypedWindow() = default;
+  virtual void TypeChosen(const std::string& type) = 0;
+};
+
 struct ConversionContext {
   ConversionState& st;
   ConversionServices& sv;

@@ -20,6 +20,7 @@
 #include "conversion/shell/kgs.hpp"
 #include "conversion/shell/module1.hpp"
 #include "conversion/shell/start_window.hpp"
+#include "conversion/shell/whole_check.hpp"
 #include "platform/qtbase/work_guard.hpp"
 
 namespace keld::conversion {
@@ -115,13 +116,21 @@ bool ConvertWindow::eventFilter(QObject* obj, QEvent* ev) {
 }
 
 void ConvertWindow::Form_Load() {
-  if (const ConvertTypeTexts* t = FindConvertType(cx_.st.Conversion_Type)) setWindowTitle(t->caption);
-  Frame1->setVisible(cx_.st.Conversion_Type == kSegy2Su);
+  TypeChosen(cx_.st.Conversion_Type);
   Text1->setText(Q(cx_.st.SU_File.empty() ? cx_.st.Input_File : cx_.st.SU_File));
 }
 
+void ConvertWindow::TypeChosen(const std::string& type) {
+  if (work_->running()) return;  // the title names the conversion that runs
+  type_ = type;
+  const ConvertTypeTexts* t = FindConvertType(type);
+  setWindowTitle(t ? t->caption : "Conversion");
+  Frame1->setVisible(type == kSegy2Su);
+}
+
 void ConvertWindow::Lecture() {
-  const ConvertTypeTexts* t = FindConvertType(cx_.st.Conversion_Type);
+  BoxesOwnedBy owned(cx_.sv, this);
+  const ConvertTypeTexts* t = FindConvertType(type_);
   if (!t) return;
   FileDialogSpec d;
   d.folder = cx_.st.Work_Dir;
@@ -149,11 +158,13 @@ void ConvertWindow::Choix_out() {
 void ConvertWindow::Command2_Click() {
   auto run = work_->begin();
   if (!run) return;
+  // Its boxes stand over this window, also right after another box.
+  BoxesOwnedBy owned(cx_.sv, this);
   // The guard keeps this window alive to the end of the handler.
   QPointer<QWidget> start = parentWidget();
   if (start) start->setCursor(Qt::WaitCursor);
   setCursor(Qt::WaitCursor);
-  const std::string type = cx_.st.Conversion_Type;
+  const std::string type = type_;
   if (type == kSu2Kgs) Convert_SU_2_KGS(*run);
   if (type == kKgs2Su) Convert_KGS_2_SU(*run);
   if (type == kSegy2Su) Convert_SEGY_2_SU(*run);
@@ -208,19 +219,23 @@ void ConvertWindow::ConvertKgs(WorkRun& run, bool integer) {
     return;
   }
   ProgressBar1->setMinimum(1);
-  Status s = ConvertKgsToSu(cx_.st.Input_File, cx_.st.Output_File, integer ? KgsKind::Integer : KgsKind::Floating,
-                            static_cast<int32_t>(depth), [&](int64_t i, int64_t n) {
-                              ProgressBar1->setMaximum(static_cast<int>(std::min<int64_t>(n, INT32_MAX)));
-                              ProgressBar1->setValue(static_cast<int>(std::min<int64_t>(i, INT32_MAX)));
-                              return run.keep_going(cx_.sv.pump);
-                            });
+  auto r = ConvertKgsToSu(cx_.st.Input_File, cx_.st.Output_File, integer ? KgsKind::Integer : KgsKind::Floating,
+                          static_cast<int32_t>(depth), [&](int64_t i, int64_t n) {
+                            ProgressBar1->setMaximum(static_cast<int>(std::min<int64_t>(n, INT32_MAX)));
+                            ProgressBar1->setValue(static_cast<int>(std::min<int64_t>(i, INT32_MAX)));
+                            return run.keep_going(cx_.sv.pump);
+                          });
   if (run.stopped()) return;
-  if (!s) {
-    cx_.sv.msg.ok(s.error, MsgIcon::Critical, kTitle);
+  if (!r) {
+    ProgressBar1->reset();  // the bar shows no progress beside a failure
+    cx_.sv.msg.ok(r.error(), MsgIcon::Critical, kTitle);
     return;
   }
-  Lit_ns_dt(cx_.st, cx_.st.Output_File);
-  cx_.st.Nb_Traces = static_cast<int32_t>(ProgressBar1->maximum());
+  if (r->written) Lit_ns_dt(cx_.st, cx_.st.Output_File);
+  cx_.st.Nb_Traces = static_cast<int32_t>(std::min<int64_t>(r->traces, INT32_MAX));
+  // A cut last trace: said first, never "Conversion OK"; the window stays.
+  if (!r->left_out.empty())
+    return cx_.sv.msg.ok(LeftOutText({r->left_out}, cx_.st.Output_File, r->written), MsgIcon::Exclamation, kTitle);
   Success(run);
 }
 
@@ -240,7 +255,9 @@ void ConvertWindow::Convert_SU_2_KGS(WorkRun& run) {
   ConversionState& st = cx_.st;
   int32_t traces = 0;
   Lit_ns_dt(st, st.Input_File);
-  auto L = ReadSuLayout(st.Input_File);
+  // Every trace is checked before anything is asked: a cut last trace, or
+  // one of another length, refuses the file.
+  auto L = ReadSuLayoutEveryTrace(st.Input_File, SuCutTrace::Refused);
   if (!L) {
     cx_.sv.msg.ok("File conversion error\r\n" + L.error(), MsgIcon::None, kTitle);
     return;
@@ -283,6 +300,7 @@ void ConvertWindow::Convert_SU_2_KGS(WorkRun& run) {
   });
   if (run.stopped()) return;
   if (!s) {
+    ProgressBar1->reset();
     cx_.sv.msg.ok("File conversion error\r\n" + s.error, MsgIcon::None, kTitle);
     return;
   }

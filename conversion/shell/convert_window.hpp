@@ -1,8 +1,11 @@
 #pragma once
-// The window `Convert`: one file conversion at a time, of the type that
-// Conversion_Type holds when Convert is pressed: KGS integer or floating to
-// SU, SU to KGS floating, and SEG-D or SEG-Y to SU through the Seismic Unix
-// programs (run by what is registered for those types).
+// The window `Convert`: one file conversion at a time, KGS integer or
+// floating to SU, SU to KGS floating, and SEG-D or SEG-Y to SU through the
+// Seismic Unix programs (run by what is registered for those types). The
+// program has one such window; it takes the type that Conversion_Type holds
+// when it is made, and each type the start window sets while it is open
+// (not during a run), and its title always names the conversion that
+// Convert runs.
 #include <QWidget>
 
 #include <optional>
@@ -38,12 +41,16 @@ const ConvertTypeTexts* FindConvertType(const std::string& type);
 // The output proposed for an input (LINE1.EVD gives LINE1.SU for KGSI2SU).
 std::string ProposedOutput(const ConvertTypeTexts& t, const std::string& input);
 
-class ConvertWindow : public QWidget {
+class ConvertWindow : public QWidget, public TypedWindow {
   Q_OBJECT
  public:
   ConvertWindow(ConversionContext& cx, QWidget* parent);
 
   void Form_Load();
+  // The conversion type this window runs, with its title and byte-order
+  // frame; kept as it is while a conversion runs.
+  void TypeChosen(const std::string& type) override;
+  const std::string& Type() const { return type_; }
   void Lecture();         // input dialog
   void Choix_out();       // output dialog
   void Command2_Click();  // Convert: one run (see WorkGuard) for the whole conversion
@@ -75,6 +82,7 @@ class ConvertWindow : public QWidget {
 
   ConversionContext& cx_;
   WorkGuard* work_ = nullptr;
+  std::string type_;
 };
 
 }  // namespace keld::conversion

@@ -44,7 +44,7 @@ void su2ascii2(ConversionContext& cx, WorkRun& run) {
   int32_t traces = 0;
   int16_t stacked = 0;
   if (!Calcul_Channel(st, st.SU_File, traces, st.Nb_Ch, stacked)) {
-    auto L = ReadSuLayout(st.SU_File);
+    auto L = ReadSuLayoutEveryTrace(st.SU_File, SuCutTrace::Refused);
     msg.ok(L ? "Cannot read " + st.SU_File : L.error(), MsgIcon::Critical, kTitle);
     return;
   }
@@ -83,7 +83,9 @@ void su2Ascii(ConversionContext& cx, WorkRun& run) {
   auto picked = cx.sv.dialogs.open_file(d);
   if (GivenUp(cx, run, picked && !picked->empty())) return;
   const std::string file = *picked;
-  auto L = ReadSuLayout(file);
+  // A file the layout check refuses (a cut last trace too) is said at once,
+  // before anything is asked.
+  auto L = ReadSuLayoutEveryTrace(file, SuCutTrace::Refused);
   if (!L) {
     msg.ok(L.error(), MsgIcon::Critical, kTitle);
     return;

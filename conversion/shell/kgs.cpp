@@ -22,6 +22,7 @@ Result<KgsLayout> KgsLayoutOf(const uint8_t* first240, int64_t file_bytes, KgsKi
   if (L.ns <= 0) return Result<KgsLayout>::failure("Samples per trace " + std::to_string(L.ns) + " in the KGS header");
   L.trace_bytes = 240 + (kind == KgsKind::Integer ? 2 : 4) * static_cast<int64_t>(L.ns);
   L.traces = file_bytes / L.trace_bytes;
+  L.rest = file_bytes % L.trace_bytes;
   if (L.traces < 1)
     return Result<KgsLayout>::failure("The file is shorter than one trace of " + std::to_string(L.ns) + " samples");
   return L;
@@ -114,49 +115,62 @@ Result<std::array<uint8_t, 240>> SuToKgsHeader(const SuTraceHeader& su, int64_t 
   return k;
 }
 
-Status ConvertKgsToSu(const std::string& input, const std::string& output, KgsKind kind, int32_t sdepth,
-                      const Progress& progress) {
+std::string KgsCutText(const std::string& input, const KgsLayout& L) {
+  if (L.rest == 0) return "";
+  return input + ": trace " + std::to_string(L.traces + 1) + " left out, cut after " + std::to_string(L.rest) +
+         " of its " + std::to_string(L.trace_bytes) + " bytes";
+}
+
+Result<KgsToSu> ConvertKgsToSu(const std::string& input, const std::string& output, KgsKind kind, int32_t sdepth,
+                               const Progress& progress) {
+  using R = Result<KgsToSu>;
   auto len = FileLength(input);
   std::FILE* in = std::fopen(input.c_str(), "rb");
   if (!len || !in) {
     if (in) std::fclose(in);
-    return Status::failure("Cannot read " + input);
+    return R::failure("Cannot read " + input);
   }
   struct Closer {
     std::FILE* f;
     ~Closer() { std::fclose(f); }
   } closer{in};
   std::vector<uint8_t> trace(240);
-  if (std::fread(trace.data(), 1, 240, in) != 240) return Status::failure(input + " is shorter than a KGS header");
+  if (std::fread(trace.data(), 1, 240, in) != 240) return R::failure(input + " is shorter than a KGS header");
   auto L = KgsLayoutOf(trace.data(), *len, kind);
-  if (!L) return Status::failure(input + ": " + L.error());
+  if (!L) return R::failure(input + ": " + L.error());
   SuWriter out(output);
-  if (!out.is_open()) return Status::failure(CannotWrite(output, out.error()));
+  if (!out.is_open()) return R::failure(CannotWrite(output, out.error()));
   trace.resize(static_cast<size_t>(L->trace_bytes));
   std::vector<float> samples(static_cast<size_t>(L->ns));
   std::fseek(in, 0, SEEK_SET);
   for (int64_t i = 1; i <= L->traces; ++i) {
-    if (progress && !progress(i, L->traces)) return Status::failure(kConversionStopped);
+    if (progress && !progress(i, L->traces)) return R::failure(kConversionStopped);
     if (std::fread(trace.data(), 1, trace.size(), in) != trace.size())
-      return Status::failure("Cannot read trace " + std::to_string(i) + " of " + input);
+      return R::failure("Cannot read trace " + std::to_string(i) + " of " + input);
     SuTraceHeader h = KgsToSuHeader(trace.data(), kind, sdepth);
     if (h.ns != L->ns)
-      return Status::failure("Trace " + std::to_string(i) + " of " + input + " has " + std::to_string(h.ns) +
-                             " samples, the first has " + std::to_string(L->ns));
+      return R::failure("Trace " + std::to_string(i) + " of " + input + " has " + std::to_string(h.ns) +
+                        " samples, the first has " + std::to_string(L->ns));
     const uint8_t* s = trace.data() + 240;
     for (int k = 0; k < L->ns; ++k)
       samples[static_cast<size_t>(k)] =
           kind == KgsKind::Integer ? static_cast<float>(get_i16le(s + 2 * k)) : get_f32le(s + 4 * k);
-    if (!out.write(h, samples.data(), L->ns)) return Status::failure(CannotWrite(output, out.error()));
+    if (!out.write(h, samples.data(), L->ns)) return R::failure(CannotWrite(output, out.error()));
   }
-  if (!out.commit()) return Status::failure(CannotWrite(output, out.error()));
-  return Status::good();
+  KgsToSu r;
+  r.traces = L->traces;
+  r.left_out = KgsCutText(input, *L);
+  // A file that lacks the cut trace never replaces an older one; the new one
+  // then goes with the writer.
+  r.written = r.left_out.empty() || !Existe_file(output);
+  if (r.written && !out.commit()) return R::failure(CannotWrite(output, out.error()));
+  return r;
 }
 
 Status ConvertSuToKgs(const std::string& input, const std::string& output, const KgsWriteParams& p,
                       const Progress& progress) {
   SuReader in;
-  if (auto s = in.open(input); !s) return s;
+  if (auto s = in.open(input, SuCutTrace::Refused); !s) return s;
   AtomicFile out(output);
   if (!out.is_open()) return Status::failure(CannotWrite(output, out.error()));
   SuTrace t;

@@ -48,8 +48,8 @@ std::string SegyTestLine(const std::string& su_dir, const SegyreadBoxes& b, cons
          " endian=" + N(b.endian) + " trmin=1 trmax=24";
 }
 
-std::string SegyTrialLine(const std::string& su_dir, const std::string& in, const std::string& out, int ns) {
-  return Read(su_dir, in) + " >" + ShellWord(out) + " endian=0 conv=1 over=0 trmax=1 ns=" + Blank(ns);
+std::string SegyTrialLine(const std::string& su_dir, const std::string& in, const std::string& out, int ns, int over) {
+  return Read(su_dir, in) + " >" + ShellWord(out) + " endian=0 conv=1 over=" + N(over) + " trmax=1 ns=" + Blank(ns);
 }
 
 std::string SegdLine(const std::string& su_dir, const std::string& in, const std::string& out) {

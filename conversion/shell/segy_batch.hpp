@@ -25,8 +25,9 @@ std::string SegyConvertLine(const std::string& su_dir, const SegyreadBoxes& b, c
 // segyread tape=F >T conv=C over=O endian=E trmin=1 trmax=24 (the test run)
 std::string SegyTestLine(const std::string& su_dir, const SegyreadBoxes& b, const std::string& in,
                          const std::string& out);
-// segyread tape=F >T endian=0 conv=1 over=0 trmax=1 ns= N (the one-trace trial)
-std::string SegyTrialLine(const std::string& su_dir, const std::string& in, const std::string& out, int ns);
+// segyread tape=F >T endian=0 conv=1 over=O trmax=1 ns= N (the one-trace
+// trial, with the over= of the window's box)
+std::string SegyTrialLine(const std::string& su_dir, const std::string& in, const std::string& out, int ns, int over);
 // segdread tape=F >O
 std::string SegdLine(const std::string& su_dir, const std::string& in, const std::string& out);
 // segyread tape=F endian=1|0 | segyclean >O (the conversion window's SEG-Y type)

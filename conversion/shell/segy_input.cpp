@@ -34,15 +34,15 @@ struct SegyFile {
 
 }  // namespace
 
-std::optional<SegyTraceCount> CountSegyTraces(const std::string& path, int endian, int ns, bool over) {
+Result<SegyTraceCount> CountSegyTraces(const std::string& path, int endian, int ns, bool over) {
   SegyFile file(path);
-  if (!file.f) return std::nullopt;
+  if (!file.f) return Result<SegyTraceCount>::failure("cannot read " + path);
   segy::LayoutOptions o;
   if (endian == 0 || endian == 1) o.order = endian == 1 ? segy::ByteOrder::Little : segy::ByteOrder::Big;
   o.ns = ns > 0 ? ns : 0;
   o.over = over;
   auto L = segy::ReadSegyLayout(file.reader(), *file.size, o);
-  if (!L) return std::nullopt;
+  if (!L) return Result<SegyTraceCount>::failure(L.error());
   return SegyTraceCount{L->traces, L->trailing_bytes > 0};
 }
 

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "common/result.hpp"
+
 namespace keld::conversion {
 
 struct SegyInput {
@@ -39,12 +41,13 @@ std::optional<SegyShape> ReadSegyShape(const std::string& path, int endian);
 
 // The traces segyread reads from `path` with its endian= (0 big, 1 little,
 // anything else as the headers say), ns= (0: the headers') and over=: the
-// whole ones, and whether a cut one follows them. nullopt when the file
-// gives no layout.
+// whole ones, and whether a cut one follows them. Fails, saying why, when
+// the file gives no layout of at least one whole trace (a file of headers
+// and no trace: "no whole trace: 0 bytes after the headers, ...").
 struct SegyTraceCount {
   int64_t whole = 0;
   bool cut = false;
 };
-std::optional<SegyTraceCount> CountSegyTraces(const std::string& path, int endian, int ns, bool over);
+Result<SegyTraceCount> CountSegyTraces(const std::string& path, int endian, int ns, bool over);
 
 }  // namespace keld::conversion

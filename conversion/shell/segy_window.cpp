@@ -203,6 +203,8 @@ bool SegyWindow::Problem(const std::string& what, const BatchOutcome* r) {
 void SegyWindow::Select_i() {
   auto run = work_->begin();
   if (!run) return;
+  // The boxes after the dialog stand over this window, not the start window.
+  BoxesOwnedBy owned(cx_.sv, this);
   FileDialogSpec desc{"SEG-Y file selection", cx_.st.Work_Dir, "Record |*.sgy|All files|*.*|", "*.sgy", true};
   auto chosen = cx_.sv.dialogs.open_files(desc);
   if (!chosen || chosen->empty()) return;  // Cancel changes nothing
@@ -229,7 +231,11 @@ void SegyWindow::Select_i() {
     Lit_ini(cx_.st);
     cx_.sv.msg.ok(first + " Bytes are swapped, endian must be set at zero", MsgIcon::Information, kTitle);
     BatchOutcome r;
-    if (!scratch.empty() && WriteBatch(cx_.st.Tmp_Bat, {SegyTrialLine(cx_.st.SU_Dir, BatchPath(first), cx_.st.Tmp_SU, ns)}))
+    // With the box's over=: a format code the user has told segyread to
+    // read anyway must not fail the trial.
+    const int over_box = BoxNumber(S(Text7));
+    if (!scratch.empty() &&
+        WriteBatch(cx_.st.Tmp_Bat, {SegyTrialLine(cx_.st.SU_Dir, BatchPath(first), cx_.st.Tmp_SU, ns, over_box)}))
       r = RunBatchShown(cx_, this, *run, cx_.st.Tmp_Bat, false, {}, trial_limit);
     // A file the trial cannot read, or a trial stopped, changes nothing: the
     // list, the boxes and Convert stay as the last good selection left them.
@@ -271,6 +277,7 @@ void SegyWindow::Command2_Click() {
   auto run = work_->begin();
   if (!run) return;
   BusyPointer busy(this);
+  BoxesOwnedBy owned(cx_.sv, this);  // its questions come one after another
   const int32_t n = BoxNumber(S(Text11));
   cx_.st.Nb_Files = static_cast<int16_t>(std::clamp(n, 0, 32767));
   Lit_ini(cx_.st);
@@ -332,9 +339,13 @@ void SegyWindow::Command2_Click() {
   // Records of one survey may differ in byte order: a file whose order is not
   // the first one's gets the other endian= than the box says.
   const SegyInput first = DetectSegyInput(files.front());
-  const std::optional<SegyShape> first_shape = ReadSegyShape(files.front(), b.endian);
+  std::optional<SegyShape> first_shape;  // of the first record converted
   std::vector<std::string> short_files;  // inputs that did not come through whole
+  int converted = 0;
   auto fail = [&](const std::string& what, const BatchOutcome* r = nullptr) {
+    // Nothing was written: the bar and the file number show no progress.
+    ProgressBar1->reset();
+    Text10->setText("  ");
     if (!TellStopped(cx_, *run, StoppedText("Conversion", out))) Problem(UserNames(what, names), r);
   };
   // A batch that failed on file F: which file, at which step, and why.
@@ -354,15 +365,24 @@ void SegyWindow::Command2_Click() {
     SegyreadBoxes fb = b;
     if (const SegyInput own = DetectSegyInput(F); i > 1 && first.usable && own.usable && own.little != first.little)
       fb.endian = b.endian == 0 ? 1 : 0;
+    // A record in which segyread would find no whole trace (its headers and
+    // no trace, say) is left out with the reason; its format code stays
+    // segyread's to judge.
+    if (const auto holds = CountSegyTraces(F, fb.endian, fb.ns, true); !holds) {
+      short_files.push_back(F + ": left out, " + holds.error());
+      continue;
+    }
     // segyread reads every record with the first one's ns: a record of
     // another shape, whatever its format code, would come out as garbled
     // traces, or traces of another interval. It is left out.
-    if (const auto own = ReadSegyShape(F, fb.endian); i > 1 && own && first_shape) {
+    const auto own = ReadSegyShape(F, fb.endian);
+    if (own && first_shape) {
       if (const std::string odd = ShapeDifference(own->ns, own->dt, first_shape->ns, first_shape->dt); !odd.empty()) {
         short_files.push_back(F + ": left out, " + odd);
         continue;
       }
     }
+    if (!first_shape) first_shape = own;
     if (!WriteBatch(convert, {SegyConvertLine(cx_.st.SU_Dir, fb, BatchPath(F), tempo)})) return fail(kProblem);
     BatchOutcome r = RunBatchShown(cx_, this, *run, convert, shown, names, time_limit);
     if (!r.ok()) return failed_at(F, "converting it to SU", r);
@@ -378,6 +398,13 @@ void SegyWindow::Command2_Click() {
     if (!WriteBatch(add, AppendLines(tempo, *part, remove_each))) return fail(kProblem);
     r = RunBatchShown(cx_, this, *run, add, false, names, time_limit);
     if (!r.ok()) return failed_at(F, "adding its traces to " + out, r);
+    ++converted;
+  }
+  // Every record left out: no file of no traces, and an old output stays.
+  if (converted == 0) {
+    std::string t;
+    for (const auto& l : short_files) t += l + "\n";
+    return fail(t + OutputLeft(out) + ": no record was converted");
   }
   const auto size = FileLength(*part);
   if (!size || *size != joined) return fail(kCheckFile);
@@ -403,6 +430,7 @@ void SegyWindow::Command5_Click() {
   auto run = work_->begin();
   if (!run || List1->count() == 0) return;
   BusyPointer busy(this);
+  BoxesOwnedBy owned(cx_.sv, this);
   Lit_ini(cx_.st);
   const std::string scratch = Scratch();
   if (scratch.empty()) return (void)Problem(kTestProblem);

@@ -19,6 +19,11 @@ const WindowFactory* WindowRegistry::find_window(const std::string& key) const {
   return it == windows_.end() ? nullptr : &it->second;
 }
 
+std::string WindowRegistry::window_key(const std::string& key) const {
+  auto it = shared_.find(key);
+  return it == shared_.end() ? key : it->second;
+}
+
 const WindowAction* WindowRegistry::find_action(const std::string& key) const {
   auto it = actions_.find(key);
   return it == actions_.end() ? nullptr : &it->second;
@@ -186,13 +191,19 @@ void StartWindow::Lance() {
       Start_Seg2su();
       continue;
     }
-    if (step.conversion_type) cx_.st.Conversion_Type = step.conversion_type;
+    if (step.conversion_type) {
+      cx_.st.Conversion_Type = step.conversion_type;
+      // An open window of another type (the conversion window) takes this
+      // one, so that its title names what it runs.
+      for (const auto& [key, w] : opened_)
+        if (auto* typed = dynamic_cast<TypedWindow*>(w.data())) typed->TypeChosen(step.conversion_type);
+    }
     ShowWindow(step.option, run.get());
   }
 }
 
 QWidget* StartWindow::Opened(const std::string& key) const {
-  auto it = opened_.find(key);
+  auto it = opened_.find(registry_.window_key(key));
   return it == opened_.end() ? nullptr : it->second.data();
 }
 
@@ -211,7 +222,7 @@ void StartWindow::ShowWindow(const std::string& key, WorkRun* run) {
   }
   QWidget* w = Opened(key);
   if (!w) {
-    const WindowFactory* make = registry_.find_window(key);
+    const WindowFactory* make = registry_.find_window(registry_.window_key(key));
     if (make) w = (*make)(cx_, this);
     if (!w) {
       QString caption = key == "Command4" ? Command4->text() : QString::fromStdString(key);
@@ -221,7 +232,7 @@ void StartWindow::ShowWindow(const std::string& key, WorkRun* run) {
     }
     // A window closed by its user is gone; the next choice makes a new one.
     w->setAttribute(Qt::WA_DeleteOnClose);
-    opened_[key] = w;
+    opened_[registry_.window_key(key)] = w;
   }
   w->show();
   w->raise();

@@ -18,6 +18,12 @@
 // key with nothing registered says that the conversion is not available yet.
 // reg.batch("SEGD2SU", fn) gives the conversion window what it runs for a
 // Seismic Unix conversion type, after its checks of the names.
+//
+// Options may share one window: reg.share("Option9", "Convert") shows the
+// window registered as "Convert" for Option9 (one conversion window for
+// every type). Each time Lance sets Conversion_Type, every open window that
+// is a TypedWindow (context.hpp) is told, so that it names and runs the type
+// chosen last.
 #include <QPointer>
 #include <QWidget>
 
@@ -47,6 +53,9 @@ using WindowAction = std::function<void(ConversionContext&, QWidget* start_windo
 class WindowRegistry {
  public:
   void window(const std::string& key, WindowFactory make) { windows_[key] = std::move(make); }
+  void share(const std::string& key, const std::string& window) { shared_[key] = window; }
+  // The window key that `key` shows: its shared window's, else its own.
+  std::string window_key(const std::string& key) const;
   void action(const std::string& key, WindowAction run) { actions_[key] = std::move(run); }
   // What the conversion window runs for a Seismic Unix conversion type.
   void batch(const std::string& type, BatchConversion run) { batches_[type] = std::move(run); }
@@ -58,6 +67,7 @@ class WindowRegistry {
   std::map<std::string, WindowFactory> windows_;
   std::map<std::string, WindowAction> actions_;
   std::map<std::string, BatchConversion> batches_;
+  std::map<std::string, std::string> shared_;
 };
 
 // Every window and action of the program (conversion/windows.cpp).

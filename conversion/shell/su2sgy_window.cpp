@@ -96,11 +96,13 @@ Su2SgyWindow::Su2SgyWindow(ConversionContext& cx, QWidget* parent) : QWidget(par
 void Su2SgyWindow::Command1_Click() { close(); }
 
 void Su2SgyWindow::Command3_Click() {
+  BoxesOwnedBy owned(cx_.sv, this);  // a refusal comes right after the dialog
   auto name = cx_.sv.dialogs.open_file({"SU file selection", cx_.st.Work_Dir, "SU file |*.SU*|All files|*.*|", "*.SU", true});
   if (!name) return;  // Cancel changes nothing
   // A file the layout check refuses is not taken: the boxes keep the last
-  // good input, and the user hears why.
-  auto su = ReadSuLayout(*name);
+  // good input, and the user hears why. Every trace must be whole and of one
+  // length: a cut last trace would be left out of the SEG-Y file.
+  auto su = ReadSuLayoutEveryTrace(*name, SuCutTrace::Refused);
   if (!su) return cx_.sv.msg.ok(su.error(), MsgIcon::Critical, kTitle);
   cx_.st.Input_File = *name;
   Text1->setText(Q(*name));
@@ -122,6 +124,7 @@ void Su2SgyWindow::Command2_Click() {
   auto run = work_->begin();
   if (!run) return;
   BusyPointer busy(this);
+  BoxesOwnedBy owned(cx_.sv, this);
   const std::string I = BatchPath(Trim(S(Text1))), O = BatchPath(Trim(S(Text2)));
   if (cx_.st.Input_File.empty() || I.empty() || O.empty()) return;
   if (SameFile(I, O)) {
@@ -130,7 +133,8 @@ void Su2SgyWindow::Command2_Click() {
   }
   // The input as typed may be one the selection never saw: checked here
   // too, before anything is asked or run.
-  if (auto su = ReadSuLayout(I); !su) return cx_.sv.msg.ok(su.error(), MsgIcon::Critical, kTitle);
+  if (auto su = ReadSuLayoutEveryTrace(I, SuCutTrace::Refused); !su)
+    return cx_.sv.msg.ok(su.error(), MsgIcon::Critical, kTitle);
   if (Existe_file(O) && !cx_.sv.msg.yes(O + " already exists, delete this file ?", MsgIcon::Question, kTitle)) return;
   // Whatever failed, an old O is still there as it was: the message says so.
   // A program's "<temporary> not written" speaks of its own file; the
@@ -164,11 +168,10 @@ void Su2SgyWindow::Command2_Click() {
   // Every SU trace of the range must be in the SEG-Y file: one that lacks
   // some never replaces an old O. An input that can no longer be checked
   // (changed during the run) gives no count to compare with: never whole.
-  const auto su = ReadSuLayout(I);
+  const auto su = ReadSuLayoutEveryTrace(I, SuCutTrace::Refused);
   if (!su) return problem(su.error());
   std::vector<std::string> left_out;
-  const bool cut = su->file_bytes != su->traces * su->trace_bytes;
-  const int64_t expected = ExpectedTraces(su->traces, cut, b.trmin, b.trmax);
+  const int64_t expected = ExpectedTraces(su->traces, false, b.trmin, b.trmax);
   if (written.traces != expected)
     left_out.push_back(ShortfallText(I, expected, written.traces, WarningLines(r.output)));
   const auto placed = PlaceOutput(*part, O, left_out.empty());

@@ -48,7 +48,7 @@ bool Calcul_Channel(ConversionState& st, const std::string& file, int32_t& trace
   traces = 0;
   channels = 0;
   stacked = 0;
-  auto L = ReadSuLayout(file);
+  auto L = ReadSuLayoutEveryTrace(file, SuCutTrace::Refused);
   if (!L) return false;
   st.Ns = L->ns;
   st.Dt = L->dt;
@@ -68,13 +68,10 @@ Result<std::vector<std::string>> ExportChannels(const std::string& su_file, int 
                                                 const ExportProgress& progress) {
   using R = Result<std::vector<std::string>>;
   SuReader in;
-  if (auto s = in.open(su_file); !s) return R::failure(s.error);
+  if (auto s = in.open(su_file, SuCutTrace::Refused); !s) return R::failure(s.error);
   if (first < 1 || first > last)
     return R::failure("First channel " + std::to_string(first) + " and last channel " + std::to_string(last) +
                       ": nothing to write");
-  // Every trace up to the last one asked is checked: one of another length
-  // before them would put other bytes where they seem to be.
-  if (!in.check_through(std::min<int64_t>(last, in.traces()) - 1)) return R::failure(in.error());
   if (last > in.traces())
     return R::failure("Last channel " + std::to_string(last) + " is beyond the " + std::to_string(in.traces()) +
                       " traces of " + su_file);
@@ -146,10 +143,9 @@ void ClampTraceRange(int64_t& first, int64_t& last, int64_t traces) {
 Status ExportColumns(const std::string& su_file, const std::string& output, int64_t first, int64_t last,
                      const ExportProgress& progress) {
   SuReader in;
-  if (auto s = in.open(su_file); !s) return s;
+  if (auto s = in.open(su_file, SuCutTrace::Refused); !s) return s;
   ClampTraceRange(first, last, in.traces());
   if (first > last) return Status::failure("No trace to export from " + su_file);
-  if (!in.check_through(last - 1)) return Status::failure(in.error());
   if (SameFile(su_file, output)) return Status::failure(kSameInputOutput);
   const size_t ns = static_cast<size_t>(in.ns());
   const size_t count = static_cast<size_t>(last - first + 1);

@@ -16,9 +16,10 @@ namespace keld::conversion {
 // that is not a number gives "NaN", an infinite one "Inf" or "-Inf".
 std::string FormatSample(float v);
 
-// Counts the whole traces of an SU file and its channels per record (as
-// Nb_Channel); sets Ns and Dt from the first header. False when the file has
-// no whole trace.
+// Counts the traces of an SU file and its channels per record (as
+// Nb_Channel); sets Ns and Dt from the first header. False when the layout
+// check refuses the file: no whole trace, a trace of another length, or a
+// cut last trace (the exports take whole files only).
 bool Calcul_Channel(ConversionState& st, const std::string& file, int32_t& traces, int16_t& channels,
                     int16_t& stacked);
 
@@ -34,9 +35,9 @@ using ExportProgress = std::function<bool(int64_t i, int64_t n)>;
 inline constexpr const char* kExportStopped = "Export stopped: no file written";
 
 // Writes traces `first` to `last` (from 1) one file per channel. Refused with
-// a message, nothing written, when first > last, first < 1, a trace up to the
-// last one asked has another length than the first (the message names the
-// first that differs), last is beyond the file's traces, or a file name
+// a message, nothing written, when the SU file is not whole traces of one
+// length (the message names the first trace that differs, or the cut last
+// one), first > last, first < 1, last is beyond the file's traces, or a file name
 // would be the SU file itself, another file of the export, or names what is
 // not a regular file. Every file is written beside its name; all take their
 // names together once each is complete, or none does (a failure leaves every
@@ -54,9 +55,9 @@ std::string ColumnsFileName(const std::string& su_file);
 void ClampTraceRange(int64_t& first, int64_t& last, int64_t traces);
 
 // Writes traces first..last as columns: for each sample one line of values,
-// each followed by ",", ended by CR LF. Every trace up to the last one is
-// checked first, as for the channels; "Cannot write <output>: <why>" when
-// the output cannot be written.
+// each followed by ",", ended by CR LF. The SU file is checked first, as for
+// the channels; "Cannot write <output>: <why>" when the output cannot be
+// written.
 Status ExportColumns(const std::string& su_file, const std::string& output, int64_t first, int64_t last,
                      const ExportProgress& progress = {});
 

@@ -92,13 +92,40 @@ TEST_F(ConvertTest, ChecksBeforeAnyConversion) {
                {d / "a.evd", d / "a.evd", "Same Input / Output"},
                {d / "a.evd", d / "../" + std::filesystem::path(d.path()).filename().string() + "/a.evd",
                 "Same Input / Output"}};
+  // Each stands over the conversion window, not the start window.
+  std::vector<QWidget*> owners;
+  h.messages.while_shown = [&](const MessageShown&) { owners.push_back(h.owner); };
   for (const auto& c : cases) {
     w->Text1->setText(QString::fromStdString(c.in));
     w->Text2->setText(QString::fromStdString(c.out));
     w->Command2->click();
     EXPECT_EQ(h.messages.last().text, c.message);
   }
+  EXPECT_EQ(owners, std::vector<QWidget*>(std::size(cases), w));
   EXPECT_EQ(keld::testing::ReadText(d / "a.evd"), "x");
+}
+
+TEST_F(ConvertTest, OneWindowRunsTheConversionItsTitleNames) {
+  // "KGS floating to Seismic Unix" chosen while "Seismic Unix to KGS
+  // floating" stays selected in the other frame: Lance acts on both in its
+  // order, and the one window names and runs the type set last.
+  h.Choose(11);
+  h.Choose(9);
+  int shown = 0;
+  for (QWidget* t : QApplication::topLevelWidgets()) shown += qobject_cast<ConvertWindow*>(t) && t->isVisible();
+  EXPECT_EQ(shown, 1);
+  auto* w = qobject_cast<ConvertWindow*>(h.window->Opened("Option9"));
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->windowTitle(), " Conversion SU to KGS_FPT");
+  EXPECT_EQ(w->Type(), kSu2Kgs);  // what Convert runs
+  // A SEG-Y choice (its own window) makes it the SEG-Y conversion, with its
+  // byte-order frame.
+  h.Choose(22);  // nothing selected in the other frame
+  h.Choose(2);
+  EXPECT_EQ(w->windowTitle(), " Conversion SEG-Y to SU");
+  EXPECT_EQ(w->Type(), kSegy2Su);
+  EXPECT_TRUE(w->Frame1->isVisibleTo(w));
+  EXPECT_EQ(h.window->Opened("Option3"), w);
 }
 
 TEST_F(ConvertTest, KgsBothWaysThroughTheWindow) {

@@ -14,7 +14,11 @@
 #include "common/files.hpp"
 #include "common/su_file.hpp"
 #include "common/testing/file_rights.hpp"
+#include "common/bytes.hpp"
 #include "conversion/shell/add_su_window.hpp"
+#include "conversion/shell/convert_window.hpp"
+#include "conversion/shell/su2sgy_window.hpp"
+#include "conversion/shell/whole_check.hpp"
 #include "conversion/tests/conversion_fixture.hpp"
 #include "sutools/seg2su_window.hpp"
 
@@ -354,4 +358,50 @@ TEST(Exports, BothCheckEveryTraceUpToTheLastAskedAndNameWhatCannotBeWritten) {
       EXPECT_EQ(std::distance(fs::recursive_directory_iterator(folder), {}), 2 + linked + (out == LinkToPipe));
       EXPECT_TRUE(out != LinkToPipe || fs::is_fifo(folder + "/pipe"));
     }
+}
+
+// su_demos_groundroll_raw_le.su (120 traces of 4240 bytes, the data
+// folder's README) cut to 507800 bytes, 119 traces and 3240 bytes: every
+// SU export refuses it when picked, never OK. A KGS integer file of 10.6
+// traces of 500 samples (10 x 1240 + 744 bytes) gives 10, trace 11 named.
+TEST(Exports, ACutLastTraceIsRefusedByEverySuExportAndNamedFromKgs) {
+  KELD_REQUIRE_TESTDATA(data, "su");
+  TempDir d;
+  ConversionHarness h(d.path());
+  const std::string su = d / "ROLL.SU", kgs = d / "SHOT.EVD";
+  std::filesystem::copy_file(data + "/su_demos_groundroll_raw_le.su", su);
+  std::filesystem::resize_file(su, 507800);
+  std::vector<uint8_t> k(10 * 1240 + 744);
+  for (size_t at = 114; at < k.size(); at += 1240) put_i16le(&k[at], 500);
+  keld::testing::WriteText(kgs, std::string(k.begin(), k.end()));
+  const std::string refused =
+      su + ": not a whole number of traces (507800 bytes: 119 traces of 1000 samples, then 3240 bytes of trace 120)";
+  const struct {
+    int option;
+    std::string input, said, output;
+    size_t traces;  // in the output (0: none written)
+  } rows[] = {
+      {8, su, refused, d / "ROLL.01", 0},
+      {24, su, refused, d / "ROLL.txt", 0},
+      {11, su, "File conversion error\r\n" + refused, d / "ROLL.DAT", 0},
+      {15, su, refused, d / "ROLL.SGY", 0},
+      {3, kgs, kgs + ": trace 11 left out, cut after 744 of its 1240 bytes\n" + kCheckFile, d / "SHOT.SU", 10},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.option);
+    h.messages.clear();
+    h.dialogs.files.push_back(row.input);
+    h.Choose(row.option);  // the ASCII exports run at once
+    QWidget* w = h.window->Opened("Option" + std::to_string(row.option));
+    if (auto* c = qobject_cast<ConvertWindow*>(w)) {
+      c->Command3->click();
+      c->Command2->click();  // the prompts cancelled: 0 each
+    } else if (auto* s = qobject_cast<Su2SgyWindow*>(w)) {
+      s->Command3->click();
+    }
+    EXPECT_EQ(h.messages.last().text, row.said);
+    auto out = ReadSuFile(row.output);
+    EXPECT_EQ(out ? out->size() : 0u, row.traces);
+    EXPECT_TRUE(row.traces || !Existe_file(row.output)) << row.output;
+  }
 }

@@ -169,7 +169,7 @@ TEST_F(MidRun, ConversionWindowBatchesStopWhenClosedOrCancelled) {
     auto* w = dynamic_cast<ConvertWindow*>(Open(13));
     ASSERT_TRUE(w);
     QPointer<QWidget> alive = w;
-    h->state.Conversion_Type = type;
+    w->TypeChosen(type);
     w->Text1->setText(QString::fromStdString(data + "/shot.sgd"));
     w->Text2->setText(QString::fromStdString(out));
     When(Started(), [&] {

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTextEdit>
 
 #include <filesystem>
@@ -128,13 +129,19 @@ TEST_F(RadarWindows, ProfilesCutShortSayFirstWhatWasLeftOutAndNoOk) {
   dt1->Command1->click();
   dt1->Text8->setText("52");
   dt1->Text2->setText(QString::fromStdString(d / "cmp.su"));
+  // Then a run that fails (the output's folder is gone): the bar that showed
+  // the last run's progress shows none beside the failure.
   const struct {
     QPushButton* convert;
+    QLineEdit* output;
+    QProgressBar* bar;
     std::string out, said;
     size_t traces;
   } cases[] = {
-      {ramac->Command1, d / "ramac.su", "Traces 11 to 12 left out: 12 traces asked but the file holds only 10", 10},
-      {dt1->Command3, d / "cmp.su", "Trace 52 left out: 52 traces asked but the file holds only 51", 51},
+      {ramac->Command1, ramac->Text5, ramac->ProgressBar1, d / "ramac.su",
+       "Traces 11 to 12 left out: 12 traces asked but the file holds only 10", 10},
+      {dt1->Command3, dt1->Text2, dt1->ProgressBar1, d / "cmp.su",
+       "Trace 52 left out: 52 traces asked but the file holds only 51", 51},
   };
   for (const auto& k : cases) {
     h.messages.clear();
@@ -145,6 +152,11 @@ TEST_F(RadarWindows, ProfilesCutShortSayFirstWhatWasLeftOutAndNoOk) {
         << text;
     EXPECT_EQ(text.find("OK"), std::string::npos) << text;
     EXPECT_EQ(ReadSuFile(k.out)->size(), k.traces);
+    ASSERT_GE(k.bar->value(), k.bar->minimum());  // progress shown
+    k.output->setText(QString::fromStdString(d / "gone/x.su"));
+    k.convert->click();
+    EXPECT_EQ(h.messages.last().icon, MsgIcon::Critical) << h.messages.last().text;
+    EXPECT_EQ(k.bar->value(), k.bar->minimum() - 1);
   }
 }
 

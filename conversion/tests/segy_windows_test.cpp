@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -195,14 +196,15 @@ TEST_F(SegyWindows, AFailingBatchIsToldAndLeavesNothing) {
   EXPECT_EQ(w.Text5->text(), "25");
   EXPECT_EQ(w.Text6->text(), "1");
   EXPECT_EQ(w.Text2->text().toStdString(), dir / "field data/a.SU");
-  // The record is cut after its selection: segyread's own words.
+  // The record is cut after its selection, within its first trace: left out
+  // with the reason, and no file of no traces is written.
   w.List1->item(0)->setText(QString::fromStdString(cut));
   w.Text2->setText(QString::fromStdString(dir / "field data/cut.SU"));
   h->messages.clear();
   w.Command2_Click();
-  ASSERT_EQ(h->messages.shown.size(), 1u);
-  EXPECT_NE(h->messages.last().text.find(" Conversion problem...verify parameters"), std::string::npos);
-  EXPECT_NE(h->messages.last().text.find("segyread: "), std::string::npos) << h->messages.last().text;
+  EXPECT_EQ(h->messages.texts(), std::vector<std::string>{cut + ": left out, no whole trace: 200 bytes after the "
+                                                          "headers, one trace of ns=50 takes 440\n" + dir /
+                                                          "field data/cut.SU" + " not written: no record was converted"});
   EXPECT_FALSE(fs::exists(dir / "field data/cut.SU"));
   EXPECT_EQ(FilesIn(dir / "field data"), 2);  // a.sgy and cut.sgy: no part file
   // A missing program: its name in the message, no output.
@@ -250,7 +252,7 @@ TEST_F(SegyWindows, ARecordCutInATraceIsNotReportedOk) {
   h->Choose(13);
   auto* cw = dynamic_cast<ConvertWindow*>(h->window->Opened("Option13"));
   ASSERT_NE(cw, nullptr);
-  h->state.Conversion_Type = kSegy2Su;
+  cw->TypeChosen(kSegy2Su);
   cw->Option2->setChecked(true);
   cw->Text1->setText(QString::fromStdString(cut));
   cw->Text2->setText(QString::fromStdString(dir / "field data/cut2.su"));
@@ -270,10 +272,14 @@ TEST_F(SegyWindows, ARecordOfAnotherSampleCountOrIntervalIsLeftOutWithItsReason)
   // Between two records of 201 samples at 1000 us (su_demos_shaping_data.sgy),
   // one of 50 samples (segyio_small.sgy) or one at 2000 us (bytes 3217-3218
   // of the binary header and 117-118 of each trace, or of the traces only:
-  // segyread keeps a trace's own interval): left out, named first. The
-  // check holds for a format code of 0 (bytes 3225-3226), in any record;
-  // Yes to killing an old output lets the rest replace it; a record that
-  // segyread refuses, or a file-size limit, is named with the step.
+  // segyread keeps a trace's own interval), or one of its headers and no
+  // trace (its first 3600 bytes, or 3840 with the first trace header; a
+  // trace is 240 + 4 x 201 = 1044 bytes): left out, named first. The check
+  // holds for a format code of 0 (bytes 3225-3226), in any record, also when
+  // such a record is picked first with Over=1 in the box (its trial reads it
+  // so); Yes to killing an old output lets the rest replace it; a record
+  // that segyread refuses, or a file-size limit, is named with the step and
+  // leaves the bar showing no progress. Every box stands over the window.
   const std::string a1 = Field("a1.sgy", "segy/su_demos_shaping_data.sgy"),
                     a3 = Field("a3.sgy", "segy/su_demos_shaping_data.sgy"),
                     fifty = Field("a2.sgy", "segy/segyio_small.sgy"), out = dir / "field data/a1.SU";
@@ -290,36 +296,52 @@ TEST_F(SegyWindows, ARecordOfAnotherSampleCountOrIntervalIsLeftOutWithItsReason)
   };
   const std::string slow = edited(a1, "b2.sgy", true, true, false), slow_traces = edited(a1, "c2.sgy", false, true, false),
                     fifty0 = edited(fifty, "d2.sgy", false, false, true), a1_0 = edited(a1, "e1.sgy", false, false, true);
+  const std::string headers = dir / "field data/f2.sgy", header_and_one = dir / "field data/g2.sgy";
+  for (const auto& [to, bytes] : {std::pair{headers, 3600}, {header_and_one, 3840}}) {
+    fs::copy_file(a1, to);
+    fs::resize_file(to, bytes);
+  }
+  const std::string no_trace = ": left out, no whole trace: ";
   const std::string fifty_out = ": left out, 50 samples per trace where the first file has 201",
                     slow_out = ": left out, sample interval 2000 us where the first file has 1000 us",
                     problem = " Conversion problem...verify parameters\n";
   struct Row {
     std::string first, second;
     const char* over;  // the box, when not as the selection set it
+    bool picked;       // `first` is picked (the box typed before), not put in the list after
     bool old_output;   // answered Yes to "Outfile name already exists, kill this file ?"
     rlim_t limit;      // a file-size limit in bytes for the run (0: none)
     std::string said;  // the box, or how it begins when nothing is written
     size_t traces;     // in the output (0: not written)
   };
   const Row rows[] = {
-      {a1, fifty, nullptr, false, 0, fifty + fifty_out + "\n" + kCheckFile, 20},
-      {a1, slow, nullptr, false, 0, slow + slow_out + "\n" + kCheckFile, 20},
-      {a1, slow_traces, nullptr, false, 0, slow_traces + slow_out + "\n" + kCheckFile, 20},
-      {a1, fifty0, "1", false, 0, fifty0 + fifty_out + "\n" + kCheckFile, 20},
-      {a1_0, fifty, "1", false, 0, fifty + fifty_out + "\n" + kCheckFile, 20},
-      {a1, fifty, nullptr, true, 0, fifty + fifty_out + "\n" + kCheckFile, 20},
-      {a1, a1_0, "0", false, 0, problem + a1_0 + ": converting it to SU: segyread: unknown sample format code 0", 0},
-      {a1, a3, nullptr, false, 15000, problem + a3 + ": adding its traces to " + out + ": File size limit exceeded", 0},
+      {a1, fifty, nullptr, false, false, 0, fifty + fifty_out + "\n" + kCheckFile, 20},
+      {a1, slow, nullptr, false, false, 0, slow + slow_out + "\n" + kCheckFile, 20},
+      {a1, slow_traces, nullptr, false, false, 0, slow_traces + slow_out + "\n" + kCheckFile, 20},
+      {a1, fifty0, "1", false, false, 0, fifty0 + fifty_out + "\n" + kCheckFile, 20},
+      {a1_0, fifty, "1", false, false, 0, fifty + fifty_out + "\n" + kCheckFile, 20},
+      {a1_0, fifty, "1", true, false, 0, fifty + fifty_out + "\n" + kCheckFile, 20},
+      {a1, headers, nullptr, false, false, 0,
+       headers + no_trace + "0 bytes after the headers, one trace of ns=201 takes 1044\n" + kCheckFile, 20},
+      {a1, header_and_one, nullptr, false, false, 0,
+       header_and_one + no_trace + "240 bytes after the headers, one trace of ns=201 takes 1044\n" + kCheckFile, 20},
+      {a1, fifty, nullptr, false, true, 0, fifty + fifty_out + "\n" + kCheckFile, 20},
+      {a1, a1_0, "0", false, false, 0, problem + a1_0 + ": converting it to SU: segyread: unknown sample format code 0", 0},
+      {a1, a3, nullptr, false, false, 15000, problem + a3 + ": adding its traces to " + out + ": File size limit exceeded", 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.first + " " + row.second);
     SegyWindow w(h->window->context(), nullptr);
-    h->dialogs.multi.push_back(std::vector<std::string>{a1, row.second, a3});
+    std::vector<QWidget*> owners;  // of every box, as it is shown
+    h->messages.while_shown = [&](const MessageShown&) { owners.push_back(h->owner); };
+    if (row.picked) w.Text7->setText(row.over);
+    h->dialogs.multi.push_back(std::vector<std::string>{row.picked ? row.first : a1, row.second, a3});
     w.Select_i();
     // A first record whose format code is 0 takes the selection's place
     // after it (as the user may edit the list's first file).
-    w.List1->item(0)->setText(QString::fromStdString(row.first));
+    if (!row.picked) w.List1->item(0)->setText(QString::fromStdString(row.first));
     if (row.over) w.Text7->setText(row.over);
+    w.Text2->setText(QString::fromStdString(out));
     w.Command5_Click();
     if (row.old_output) {
       keld::testing::WriteText(out, "the old SU file");
@@ -340,6 +362,9 @@ TEST_F(SegyWindows, ARecordOfAnotherSampleCountOrIntervalIsLeftOutWithItsReason)
     EXPECT_EQ(row.traces ? m : m.substr(0, row.said.size()), row.said) << m;
     auto su = ReadSuFile(out);
     EXPECT_EQ(su ? su->size() : 0u, row.traces);  // read through, each trace checked
+    if (!row.traces) EXPECT_EQ(w.ProgressBar1->value(), w.ProgressBar1->minimum() - 1);
+    EXPECT_EQ(owners, std::vector<QWidget*>(owners.size(), &w));
+    h->messages.while_shown = nullptr;
     fs::remove(out);
   }
 }
@@ -370,7 +395,7 @@ TEST_F(SegyWindows, ADamagedRevisionZeroFileIsRefusedNotShortOfATrace) {
   h->Choose(13);
   auto* cw = dynamic_cast<ConvertWindow*>(h->window->Opened("Option13"));
   ASSERT_NE(cw, nullptr);
-  h->state.Conversion_Type = kSegy2Su;
+  cw->TypeChosen(kSegy2Su);
   cw->Option2->setChecked(true);
   cw->Text1->setText(QString::fromStdString(bad));
   cw->Text2->setText(QString::fromStdString(dir / "field data/bad.su"));
@@ -393,7 +418,7 @@ TEST_F(SegyWindows, ConversionWindowTypesAndSuToSegy) {
   ASSERT_TRUE(h->messages.shown.empty()) << h->messages.last().text;
   EXPECT_EQ(ReadSuLayout(dir / "field data/shot.su")->traces, 6);
   const std::string y = Field("line.sgy", "segy/segyio_small-lsb.sgy");
-  h->state.Conversion_Type = kSegy2Su;
+  cw->TypeChosen(kSegy2Su);
   cw->Option1->setChecked(true);
   cw->Text1->setText(QString::fromStdString(y));
   cw->Text2->setText(QString::fromStdString(dir / "field data/line.su"));
@@ -425,30 +450,6 @@ TEST_F(SegyWindows, ConversionWindowTypesAndSuToSegy) {
   w->Command3->click();
   EXPECT_EQ(w->Text4->text(), "25");
   EXPECT_EQ(BatchWindows(), 0);
-}
-
-TEST_F(SegyWindows, SuToSegyTakesTheWholeTracesBeforeACutLastOne) {
-  // Ten traces, the last cut: Trace maximum offers the nine whole ones, and
-  // the SEG-Y file holds them, as segyio reads it.
-  const std::string su = Field("cut.su", "su/su_sub_i386-stly.su"), nine = dir / "nine.su";
-  const auto bytes = ReadBytes(su);
-  const size_t tl = 240 + 4 * 512;
-  ASSERT_EQ(bytes.size(), 10 * tl);
-  keld::testing::WriteText(nine, std::string(bytes.begin(), bytes.begin() + 9 * tl));
-  fs::resize_file(su, 10 * tl - 100);
-  h->Choose(15);
-  auto* w = dynamic_cast<Su2SgyWindow*>(h->window->Opened("Option15"));
-  ASSERT_NE(w, nullptr);
-  h->dialogs.files.push_back(su);
-  w->Command3->click();
-  EXPECT_EQ(w->Text4->text(), "9");
-  w->Text6->setText("0");
-  w->Command2->click();
-  ASSERT_EQ(h->messages.shown.size(), 1u);
-  EXPECT_EQ(h->messages.last().text, " Conversion OK");
-  const std::string sgy = dir / "field data/cut.SGY";
-  EXPECT_EQ(ReadBytes(sgy).size(), 3600 + 9 * tl);
-  EXPECT_EQ(SegyioAgrees({{sgy, nine, "big"}}), "");
 }
 
 TEST_F(SegyWindows, ASegyFileThatLacksTracesNeverReplacesAnOldOne) {

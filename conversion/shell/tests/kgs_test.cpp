@@ -41,10 +41,15 @@ TEST(Kgs, IntegerAndFloatingHeadersMapWordByWord) {
     const bool integer = kind == KgsKind::Integer;
     TempDir d;
     auto bytes = Kgs(kind, 10, 500);
-    // Half a trace more is not a trace.
+    // Half a trace more is not a trace: left out, and said (a trace of 240 +
+    // 2 or 4 x 500 bytes).
     bytes.resize(bytes.size() + (240 + (integer ? 2 : 4) * 500) / 2 + 7, 0);
     ASSERT_TRUE(WriteFileAtomic(d / "in.kgs", bytes));
-    ASSERT_TRUE(ConvertKgsToSu(d / "in.kgs", d / "out.su", kind, 7));
+    auto r = ConvertKgsToSu(d / "in.kgs", d / "out.su", kind, 7);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->left_out, d / "in.kgs" + (integer ? ": trace 11 left out, cut after 627 of its 1240 bytes"
+                                                   : ": trace 11 left out, cut after 1127 of its 2240 bytes"));
+    EXPECT_TRUE(r->written);
     auto su = keld::testing::ReadBytes(d / "out.su");
     ASSERT_EQ(su.size(), 10u * 2240);
     const uint8_t* h = &su[2240 * 2];  // trace 3
@@ -172,7 +177,7 @@ TEST(Kgs, RefusalsLeaveNoOutput) {
   ASSERT_TRUE(WriteFileAtomic(d / "ok.evd", Kgs(KgsKind::Integer, 2, 10)));
   const std::string lost = d / "gone/o";
   EXPECT_EQ(ConvertSuToKgs(d / "ok.su", lost, {}).error, "Cannot write " + lost + ": No such file or directory");
-  EXPECT_EQ(ConvertKgsToSu(d / "ok.evd", lost, KgsKind::Integer, 0).error,
+  EXPECT_EQ(ConvertKgsToSu(d / "ok.evd", lost, KgsKind::Integer, 0).error(),
             "Cannot write " + lost + ": No such file or directory");
   // Too short for one trace, a header with no samples, a missing file.
   auto k = Kgs(KgsKind::Integer, 1, 100);

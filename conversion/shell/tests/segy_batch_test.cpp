@@ -31,8 +31,8 @@ TEST(SegyBatch, LinesQuoteEveryPathAndCarryWholeNumbers) {
   EXPECT_EQ(SegyConvertLine("/s/", b, "a", "o"), "'/s/segyread' tape='a' conv=1 over=0 endian=0 | '/s/segyclean' >'o'");
   EXPECT_EQ(SegyTestLine("/s/", {0, 1, 1}, "x'y", "/p/conv_test.su"),
             "'/s/segyread' tape='x'\\''y' >'/p/conv_test.su' conv=0 over=1 endian=1 trmin=1 trmax=24");
-  EXPECT_EQ(SegyTrialLine("/s", "f", "/p/tmp.su", 0),
-            "'/s/segyread' tape='f' >'/p/tmp.su' endian=0 conv=1 over=0 trmax=1 ns= 0");
+  EXPECT_EQ(SegyTrialLine("/s", "f", "/p/tmp.su", 0, 1),
+            "'/s/segyread' tape='f' >'/p/tmp.su' endian=0 conv=1 over=1 trmax=1 ns= 0");
   EXPECT_EQ(SegdLine("/s/", "/F/A.SGD", "/F/A.SU"), "'/s/segdread' tape='/F/A.SGD' >'/F/A.SU'");
   EXPECT_EQ(SegyToSuLine("/s/", "i", "o", true), "'/s/segyread' tape='i' endian=1 | '/s/segyclean' >'o'");
   EXPECT_EQ(SegyToSuLine("/s/", "i", "o", false), "'/s/segyread' tape='i' endian=0 | '/s/segyclean' >'o'");
