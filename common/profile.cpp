@@ -94,6 +94,11 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
 
 bool WritePrivateProfileString(const std::string& section, const std::string& key,
                                const std::string& value, const std::string& file) {
+  return WriteProfileEntry(section, key, value, file).ok();
+}
+
+Status WriteProfileEntry(const std::string& section, const std::string& key, const std::string& value,
+                         const std::string& file) {
   std::string path = ProfilePath(file);
   Lines L = Load(path);
   const std::string entry = key + "=" + value;
@@ -134,7 +139,7 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
     out += L.text[i];
     if (i + 1 < L.text.size() || L.final_eol || !done) out += L.eol;
   }
-  return WriteFileAtomic(path, out).ok();
+  return WriteFileAtomic(path, out);
 }
 
 }  // namespace keld

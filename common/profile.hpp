@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string>
 
+#include "common/result.hpp"
+
 namespace keld {
 
 // Returns the value (cut to buffer_size - 1 characters).
@@ -19,5 +21,9 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
 // written (the old file is then left as it was).
 bool WritePrivateProfileString(const std::string& section, const std::string& key,
                                const std::string& value, const std::string& file);
+// The same, with the reason when the file cannot be written (it begins with
+// the file's path), so that a program can say why its settings are lost.
+Status WriteProfileEntry(const std::string& section, const std::string& key, const std::string& value,
+                         const std::string& file);
 
 }  // namespace keld

@@ -1,6 +1,5 @@
 #include "korvan/engine/hyperbola.hpp"
 
-#include <algorithm>
 #include <cmath>
 
 namespace keld::korvan {
@@ -14,35 +13,23 @@ std::vector<HyperbolaPoint> HyperbolaPoints(const HyperbolaInputs& in) {
   std::vector<HyperbolaPoint> pts;
   if (!(in.spacing > 0) || !(in.velocity > 0) || in.frequency <= 0 || in.receivers <= 0)
     return pts;
-  auto add = [&](int32_t column, double h, bool first) {
+  // Distance of column k's receiver from the first receiver.
+  auto position = [&](int32_t k) { return (static_cast<double>(in.first_receiver) + k) * in.spacing; };
+  auto add = [&](int32_t column, bool first) {
     HyperbolaPoint p;
     p.column = column;
-    p.h = h;
+    p.h = std::abs(position(column) - in.shot);
     // Each receiver sits on its trace's zero line, in the middle of its column.
     p.x = in.x0 + in.column * column + in.column / 2;
-    p.y = TwoWayTimeMs(h, in.depth, in.velocity) * in.frequency / 1000;
+    p.y = TwoWayTimeMs(p.h, in.depth, in.velocity) * in.frequency / 1000;
     p.starts_run = first;
     pts.push_back(p);
   };
   const int32_t last = in.receivers - 1;
-  if (in.shot <= 0) {
-    for (int32_t k = 0; k <= last; ++k) add(k, k * in.spacing - in.shot, k == 0);
-    return pts;
-  }
-  // n is kept as a number: a shot far past the spread still draws the
-  // spread's receivers, each at its distance from the shot.
-  const double n = std::floor(in.shot / in.spacing);
-  const int32_t left_start = n < last ? static_cast<int32_t>(n) : last;
-  bool first = true;
-  for (int32_t j = left_start; j >= 0; --j) {
-    add(j, (n - j + 1) * in.spacing, first);
-    first = false;
-  }
-  first = true;
-  for (int32_t j = n < last ? static_cast<int32_t>(n) + 1 : last + 1; j <= last; ++j) {
-    add(j, (j - n) * in.spacing, first);
-    first = false;
-  }
+  int32_t split = 0;  // the columns before it hold the receivers before the shot
+  while (split <= last && position(split) < in.shot) ++split;
+  for (int32_t k = split - 1; k >= 0; --k) add(k, k == split - 1);
+  for (int32_t k = split; k <= last; ++k) add(k, k == split);
   return pts;
 }
 

@@ -15,11 +15,12 @@ struct HyperbolaInputs {
   double spacing = 0;     // Intertrace, receiver spacing
   double depth = 0;       // reflector depth
   double velocity = 0;    // reflector velocity
-  double shot = 0;        // shot distance from the first receiver; <= 0 before the spread
+  double shot = 0;        // shot distance from the first receiver; negative before the spread
   int frequency = 0;      // Freq_Campionamento, Hz
   double x0 = 0;          // left edge of the first trace column on the display
   double column = 1000;   // width of a trace column
   int32_t receivers = 0;  // traces drawn
+  int32_t first_receiver = 0;  // receiver of the first trace drawn, from 0 (Premiere_Trace - 1)
 };
 
 struct HyperbolaPoint {
@@ -29,12 +30,13 @@ struct HyperbolaPoint {
   bool starts_run = false;  // drawn as a dot; the others as a line from the previous point
 };
 
-// A shot at or before the first receiver gives one run over every receiver,
-// h = k x spacing - shot for column k. A shot inside the spread is taken
-// between columns n and n + 1 (n = Int(shot / spacing)), each one spacing
-// from it: a run from column n down to the first column and a run from
-// column n + 1 to the last, h growing by a spacing per column. A spacing, a
-// velocity or a frequency of 0 or less gives no point.
+// Every receiver at its true distance from the shot: receiver r lies r x
+// spacing from the first one, so h = |r x spacing - shot|. The receivers
+// before the shot form one run, drawn from the one nearest the shot down to
+// the first column; those at or after it another, from the nearest to the
+// last column. A shot at or before the first receiver thus gives one run
+// over every receiver, a shot past the last one a run back from the last.
+// A spacing, a velocity or a frequency of 0 or less gives no point.
 std::vector<HyperbolaPoint> HyperbolaPoints(const HyperbolaInputs& in);
 
 }  // namespace keld::korvan

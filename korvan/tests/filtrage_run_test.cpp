@@ -124,16 +124,19 @@ TEST_F(FilterRun, AFailingBatchIsReportedAsAFailure) {
   Toolbar(w, "filter");
   ExpectFailure();
   EXPECT_NE(h.messages.last().text.find("status 1"), std::string::npos) << h.messages.last().text;
-  // Our sufilter on a card that takes 8 KiB more (a file-size limit): the
-  // box ends with its reason, the last of the lines the tools wrote.
+  // Our sufilter on a card that takes 8 KiB more (a file-size limit), after
+  // 11 KiB of warnings: the box ends with its reason, the last of the lines
+  // the tools wrote, however much came before it.
   const std::string real = fs::absolute(keld::testing::BinDir() + "/sufilter").string();
-  ShellScript(prog + "/sufilter", "for i in 1 2 3 4; do echo \"warning $i\" >&2; done; ulimit -f 8; exec '" +
-                                      real + "' \"$@\"");
+  ShellScript(prog + "/sufilter", "seq 200 | sed 's/.*/warning & of a tool that says much before its reason/' >&2; "
+                                  "ulimit -f 8; exec '" + real + "' \"$@\"");
   h.messages.clear();
   Toolbar(w, "filter");
   ExpectFailure();
-  EXPECT_TRUE(h.messages.last().text.ends_with(
-      "ended with status 1:\r\nwarning 2\r\nwarning 3\r\nwarning 4\r\nsufilter: cannot write trace 1 to standard output (File too large)"))
+  const std::string said = " of a tool that says much before its reason\r\n";
+  EXPECT_TRUE(h.messages.last().text.ends_with("ended with status 1:\r\nwarning 198" + said + "warning 199" + said +
+                                               "warning 200" + said +
+                                               "sufilter: cannot write trace 1 to standard output (File too large)"))
       << h.messages.last().text;
 }
 

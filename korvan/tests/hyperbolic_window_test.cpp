@@ -32,6 +32,7 @@ TEST(KorvanHyperbola, CurveOverAShotBeforeAndInsideTheSpread) {
   ASSERT_TRUE(OpenPort(w));
   w.Text15->setText("5");
   w.sx->setText("0");
+  w.fr->setText("10");
   Shoot(w, 24);
   ASSERT_TRUE(w.item("hyperbol")->isEnabled());
   w.item("hyperbol")->trigger();
@@ -40,7 +41,8 @@ TEST(KorvanHyperbola, CurveOverAShotBeforeAndInsideTheSpread) {
   EXPECT_TRUE(hw->isVisible());
   EXPECT_EQ(hw->objectName(), "Hyperbolic");
   EXPECT_EQ(hw->Text1->text(), "5");
-  EXPECT_EQ(hw->Text4->text(), "0");
+  // The shot's distance from the first receiver, not its place on the line.
+  EXPECT_EQ(hw->Text4->text(), "-10");
   EXPECT_EQ(hw->Text2->text(), "100");
   EXPECT_EQ(hw->HScroll2->value(), 300);
   EXPECT_EQ(hw->HScroll1->value(), 1000);
@@ -51,33 +53,34 @@ TEST(KorvanHyperbola, CurveOverAShotBeforeAndInsideTheSpread) {
   EXPECT_EQ(hw->HScroll2->value(), 40);
   const PictureBox& e = *w.Ecran;
   for (int k : {0, 4, 12, 23})
-    EXPECT_GT(RedOverlayNear(e, ZeroLine(k), Row(5.0 * k, 40, 1000)), 0) << "receiver " << k;
+    EXPECT_GT(RedOverlayNear(e, ZeroLine(k), Row(5.0 * k + 10, 40, 1000)), 0) << "receiver " << k;
   // Nothing where the curve is not: the record's own image has no red.
-  EXPECT_EQ(RedOverlayNear(e, ZeroLine(4), Row(20, 40, 1000) + 60), 0);
+  EXPECT_EQ(RedOverlayNear(e, ZeroLine(4), Row(30, 40, 1000) + 60), 0);
   EXPECT_EQ(RedPixels(e.image(), 0, e.width()), 0);
   // The velocity bar moves the curve, and its box follows.
   hw->HScroll1->setValue(1500);
   EXPECT_EQ(hw->Text3->text(), "1500");
-  EXPECT_GT(RedOverlayNear(e, ZeroLine(12), Row(60, 40, 1500)), 0);
-  EXPECT_EQ(RedOverlayNear(e, ZeroLine(12), Row(60, 40, 1000)), 0);  // the old curve is gone
+  EXPECT_GT(RedOverlayNear(e, ZeroLine(12), Row(70, 40, 1500)), 0);
+  EXPECT_EQ(RedOverlayNear(e, ZeroLine(12), Row(70, 40, 1000)), 0);  // the old curve is gone
 
-  // Shot 10 m before the first receiver.
-  hw->Text4->setText("-10");
+  // Shot 20 m before the first receiver.
+  hw->Text4->setText("-20");
   hw->Command1->click();
-  EXPECT_GT(RedOverlayNear(e, ZeroLine(0), Row(10, 40, 1500)), 0);
-  // Shot inside the spread at 32 m: between columns 6 and 7, the apex there
-  // and both runs falling away to the ends of the spread.
+  EXPECT_GT(RedOverlayNear(e, ZeroLine(0), Row(20, 40, 1500)), 0);
+  // Shot inside the spread at 32 m: between the receivers at 30 and 35 m
+  // (columns 6 and 7), each at its own distance, both runs falling away to
+  // the ends of the spread.
   hw->Text4->setText("32");
   hw->Command1->click();
-  EXPECT_GT(RedOverlayNear(e, ZeroLine(6), Row(5, 40, 1500)), 0);
-  EXPECT_GT(RedOverlayNear(e, ZeroLine(7), Row(5, 40, 1500)), 0);
-  EXPECT_GT(RedOverlayNear(e, ZeroLine(0), Row(35, 40, 1500)), 0);
-  EXPECT_GT(RedOverlayNear(e, ZeroLine(23), Row(85, 40, 1500)), 0);
+  EXPECT_GT(RedOverlayNear(e, ZeroLine(6), Row(2, 40, 1500)), 0);
+  EXPECT_GT(RedOverlayNear(e, ZeroLine(7), Row(3, 40, 1500)), 0);
+  EXPECT_GT(RedOverlayNear(e, ZeroLine(0), Row(32, 40, 1500)), 0);
+  EXPECT_GT(RedOverlayNear(e, ZeroLine(23), Row(83, 40, 1500)), 0);
   // A shallow slow reflector for the picture: the two runs fall away from the
   // apex between columns 6 and 7.
   hw->Text2->setText("15");
   hw->Text3->setText("800");
-  EXPECT_GT(RedOverlayNear(e, ZeroLine(23), Row(85, 15, 800)), 0);
+  EXPECT_GT(RedOverlayNear(e, ZeroLine(23), Row(83, 15, 800)), 0);
   Screenshot(&w, "korvan_hyperbola.png");
   Screenshot(hw, "korvan_hyperbola_window.png");
 
@@ -147,13 +150,14 @@ TEST(KorvanHyperbola, LoadingWithoutSpacingAsksForIt) {
   Korvan& w = h.start();
   w.Text15->setText("");
   w.sx->setText("7");
+  w.fr->setText("2.5");
   h.messages.type(std::string("0"));
   w.hyperbol_Click();
   EXPECT_EQ(h.messages.last().text, "Receiever spacing (m or ft)");
   EXPECT_EQ(h.messages.last().default_text, "5");
   EXPECT_EQ(h.state.Intertrace, 1);
   EXPECT_EQ(w.hyperbolic()->Text1->text(), "1");
-  EXPECT_EQ(w.hyperbolic()->Text4->text(), "7");
+  EXPECT_EQ(w.hyperbolic()->Text4->text(), "4.5");
   // Closed by its close box it is loaded afresh at the next showing.
   w.hyperbolic()->Text2->setText("55");
   w.hyperbolic()->close();

@@ -83,7 +83,7 @@ TEST_F(SegyTest, FortyEightTracesOf1024Samples) {
   ASSERT_EQ(h.messages.shown.size(), 1u) << h.messages.last().text;
   EXPECT_EQ(h.messages.last().text, sgy + " has been recorded OK size:211728");
   EXPECT_EQ(h.messages.last().icon, MsgIcon::Information);
-  EXPECT_EQ(h.messages.last().title, "");
+  EXPECT_EQ(h.messages.last().title, "KORVAN QMR650B");  // as every box of korvan
   EXPECT_FALSE(segy->isVisible());  // the window closes
   EXPECT_EQ(h.state.Nb_Campioni, 1024);
   EXPECT_EQ(h.state.Nb_Tracce, 48);

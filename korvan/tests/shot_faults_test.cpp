@@ -245,20 +245,30 @@ TEST_F(Faults, TheTextRecordTakesItsNameOnlyWhenTheShotIsComplete) {
   w->Command10->click();
   EXPECT_EQ(h.messages.texts(), std::vector<std::string>{"The text record cannot be written: cannot create " +
                                                          dati() + ": Not a directory"});
-  // The folder comes back with an older shot's record: the raw shot is saved,
-  // and gets no SEG-2 copy made from that record.
+  // The folder comes back with an older shot's record, and its FILE1000.SU
+  // and FILE1000.SG2 (numbers start again after a restart): the question
+  // names both, the raw shot is saved, gets no SEG-2 copy made from that
+  // record, and the older copy does not stay as if it were this shot's.
   std::filesystem::remove(data);
   std::filesystem::create_directory(data);
   keld::testing::WriteText(dati(), "an earlier shot's record");
+  const std::string su = data + "/FILE1000.SU", sg2 = data + "/FILE1000.SG2";
+  keld::testing::WriteText(su, "an older shot");
+  keld::testing::WriteText(sg2, "an older shot's copy");
   h.messages.clear();
+  h.messages.answer(MsgAnswer::Yes);
   const size_t started = h.launcher.started.size();
   ASSERT_TRUE(w->choix() && w->choix()->isVisible());
   w->choix()->Command1->click();
   EXPECT_EQ(h.messages.texts(),
-            std::vector<std::string>{data + "/FILE1000.SU has been recorded, but its SEG-2 copy " + data +
-                                     "/FILE1000.SG2 has not been made:\r\nthe text record of this shot was not "
-                                     "written (cannot create " + dati() + ": Not a directory)"});
+            (std::vector<std::string>{su + " and " + sg2 + " already exist, do you want to erase them ?",
+                                      su + " has been recorded, but its SEG-2 copy " + sg2 +
+                                          " has not been made:\r\nthe text record of this shot was not "
+                                          "written (cannot create " + dati() + ": Not a directory)\r\n" + sg2 +
+                                          ", the SEG-2 copy of an older shot, has been erased"}));
   EXPECT_EQ(h.launcher.started.size(), started) << "dropconv was started on the older record";
+  EXPECT_EQ(*FileLength(su), 4 * (240 + 256 * 4));
+  EXPECT_FALSE(std::filesystem::exists(sg2));
 }
 
 TEST_F(Faults, EnterInTheAfterShotDialogIsAlwaysSaveAs) {

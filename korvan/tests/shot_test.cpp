@@ -251,7 +251,9 @@ TEST_F(Shot, SaveAsThenStackTheNextShotOntoIt) {
   ASSERT_TRUE(second.ok());
   ASSERT_TRUE(w->choix()->Command2->isEnabled());
   w->choix()->Command2_Click();
-  EXPECT_TRUE(h.messages.saw(rec + " has been recorded"));
+  // The record's SEG-2 copy is not made again for a stack, and the box says so.
+  EXPECT_EQ(h.messages.last().text, rec + " has been recorded\r\n" + sg2 +
+                                        ", its SEG-2 copy, holds its first shot only: a stack makes no SEG-2 copy");
   auto stacked = ReadSuFile(rec);
   ASSERT_TRUE(stacked.ok());
   for (int c = 0; c < 24; c += 5) {
@@ -264,11 +266,14 @@ TEST_F(Shot, SaveAsThenStackTheNextShotOntoIt) {
 
 TEST_F(Shot, SaveAsRefusesWhenTheRecordExistsAndNoIsAnswered) {
   w->Command10->click();
-  const std::string rec = d.path() + "/work/DATA/FILE1000.SU";
+  const std::string rec = d.path() + "/work/DATA/FILE1000.SU", sg2 = d.path() + "/work/DATA/FILE1000.SG2";
   keld::testing::WriteText(rec, "the old record");
+  keld::testing::WriteText(sg2, "the old record's copy");
   h.messages.answer(MsgAnswer::No);
   w->choix()->Command1_Click();
+  EXPECT_EQ(h.messages.last().text, rec + " and " + sg2 + " already exist, do you want to erase them ?");
   EXPECT_EQ(keld::testing::ReadText(rec), "the old record");
+  EXPECT_EQ(keld::testing::ReadText(sg2), "the old record's copy");
   EXPECT_TRUE(std::filesystem::exists(tmp()));
   EXPECT_EQ(w->Text3->text(), "1000");
   // Yes replaces it whole; dropconv missing: the record counts as saved and
@@ -281,6 +286,10 @@ TEST_F(Shot, SaveAsRefusesWhenTheRecordExistsAndNoIsAnswered) {
   EXPECT_EQ(w->Text3->text(), "1001");
   EXPECT_EQ(h.state.Dernier_Record, rec);
   EXPECT_NE(h.messages.last().text.find("SEG-2 copy"), std::string::npos);
+  // The old copy, which Yes erased, is not left to pass for this record's.
+  EXPECT_TRUE(h.messages.last().text.ends_with("\r\n" + sg2 + ", the SEG-2 copy of an older shot, has been erased"))
+      << h.messages.last().text;
+  EXPECT_FALSE(std::filesystem::exists(sg2));
 }
 
 TEST_F(Shot, SaveWithAnotherNameAndErase) {
@@ -291,12 +300,17 @@ TEST_F(Shot, SaveWithAnotherNameAndErase) {
   EXPECT_TRUE(std::filesystem::exists(tmp()));
   w->show_choix();
   h.dialogs.files.push_back(other);
-  w->choix()->Command4_Click();
-  EXPECT_TRUE(std::filesystem::exists(other));
-  // Its SEG-2 copy is named as Save as names one.
+  // Its SEG-2 copy is named as Save as names one; an older file of that
+  // name is asked about, as the record would be.
   const std::string sg2 = d.path() + "/work/mine.SG2";
+  keld::testing::WriteText(sg2, "an older copy");
+  h.messages.clear();
+  h.messages.answer(MsgAnswer::Yes);
+  w->choix()->Command4_Click();
+  EXPECT_EQ(h.messages.texts(), (std::vector<std::string>{sg2 + " already exists, erase the file ?",
+                                                          other + " and " + sg2 + " has been recorded"}));
+  EXPECT_TRUE(std::filesystem::exists(other));
   EXPECT_EQ(h.launcher.started.back().args[0], dati() + "|" + sg2);
-  EXPECT_EQ(h.messages.last().text, other + " and " + sg2 + " has been recorded");
   EXPECT_EQ(w->Text3->text(), "1000");
   // Erase names the file drawn last and reports what happened.
   w->Text6->setText(QString::fromStdString(other));

@@ -10,12 +10,15 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
+#include <sys/resource.h>
+
 #include "common/profile.hpp"
 #include "korvan/tests/korvan_fixture.hpp"
 #include "korvan/window/units_window.hpp"
 #include "korvan/window/folder_window.hpp"
 #include "platform/qt/grid.hpp"
 #include "platform/qt/picture_box.hpp"
+#include "platform/signals.hpp"
 
 using namespace keld;
 using namespace keld::korvan;
@@ -124,6 +127,32 @@ TEST(KorvanStartup, SettingsWrittenAtQuitComeBackAtTheNextStart) {
   std::string ini = keld::testing::ReadText(h.ini());
   EXPECT_NE(ini.find("Rec_file1=AB"), std::string::npos);
   EXPECT_NE(ini.find("Break=False"), std::string::npos);
+}
+
+// A settings file that cannot be written (a full disc; a file-size limit
+// gives the same write error) is said, with its reason, before the program
+// goes, and the file keeps what it held.
+TEST(KorvanStartup, SettingsThatCannotBeWrittenAreSaidBeforeTheProgramGoes) {
+  TempDir d;
+  KorvanHarness h(d.path());
+  const std::string old = "[korvan]\r\nGeometry1=3\r\n";
+  WriteIni(h, old);
+  Korvan& w = h.start();
+  w.Text19->setText("7");
+  IgnoreFileSizeSignal();  // as korvan's start-up does
+  struct rlimit was {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+  const struct rlimit small = {16, was.rlim_max};
+  h.messages.answer(MsgAnswer::Yes);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  w.sortie();
+  setrlimit(RLIMIT_FSIZE, &was);
+  EXPECT_EQ(h.messages.texts(), (std::vector<std::string>{"Do you want to quit KORVAN QMR650B",
+                                                          "The settings could not be saved.\r\nCannot write " +
+                                                              h.ini() + ": File too large"}));
+  EXPECT_EQ(h.messages.last().icon, MsgIcon::Critical);
+  EXPECT_EQ(keld::testing::ReadText(h.ini()), old);
+  EXPECT_FALSE(w.isVisible());
 }
 
 TEST(KorvanStartup, AbsurdSettingsGiveAUsableWindow) {

@@ -21,6 +21,40 @@ namespace {
 std::string S(const QLineEdit* e) { return e->text().toStdString(); }
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 constexpr const char* kTitle = Korvan::kTitle;
+
+// The files of a record's name that a save replaces: the record, its SEG-2
+// copy, or both, as they stand before the save.
+struct Standing {
+  bool record = false, sg2 = false;
+  bool any() const { return record || sg2; }
+};
+// A record named like a copy (X.SG2) has no copy of its own beside it.
+bool CopyStands(const std::string& record, const std::string& sg2) {
+  return Existe_file(sg2) == 1 && !SameFile(record, sg2);
+}
+Standing StandingFor(const std::string& record, const std::string& sg2) {
+  return {Existe_file(record) == 1, CopyStands(record, sg2)};
+}
+
+// The question before a save over them, naming each one: `one` and `both`
+// end it for one file and for two.
+std::string ReplaceQuestion(const std::string& record, const std::string& sg2, Standing s, const char* one,
+                            const char* both) {
+  if (s.record && s.sg2) return record + " and " + sg2 + " already exist, " + both;
+  return (s.record ? record : sg2) + " already exists, " + one;
+}
+
+// An older SEG-2 file under the record's SEG-2 name, which the user agreed
+// to erase, goes when no copy of this shot has taken its place: it must
+// never pass for this record's copy. What the box after the save adds.
+std::string EraseOlderCopy(const std::string& sg2, Standing s, const Seg2Copy& copy) {
+  if (!s.sg2 || copy.outcome == Seg2Copy::Outcome::Made) return "";
+  std::error_code ec;
+  const bool gone = std::filesystem::remove(sg2, ec);
+  if (ec) return "\r\n" + sg2 + " is the SEG-2 copy of an older shot and could not be erased: " + ec.message();
+  return gone ? "\r\n" + sg2 + ", the SEG-2 copy of an older shot, has been erased" : "";
+}
+
 }  // namespace
 
 std::string Seg2NameFor(const std::string& record) {
@@ -130,8 +164,11 @@ void ChoixDialog::Command1_Click() {
                  MsgIcon::Critical, kTitle);
   };
   if (!raw_shot_exists()) return failed("There is no raw shot (" + st.Fichier_Temp + ").");
-  if (Existe_file(R) &&
-      !w_.sv.msg.yes(R + " already exists, do you want to erase it ?", MsgIcon::Question, kTitle))
+  const std::string G = Seg2NameFor(R);
+  const Standing older = StandingFor(R, G);
+  if (older.any() && !w_.sv.msg.yes(ReplaceQuestion(R, G, older, "do you want to erase it ?",
+                                                    "do you want to erase them ?"),
+                                    MsgIcon::Question, kTitle))
     return;
   // The main window's run from here until dropconv has ended: no shot
   // rewrites the text record it reads, and a close waits for it. Asked
@@ -142,18 +179,18 @@ void ChoixDialog::Command1_Click() {
   // The rename replaces an existing record in one step: it is never deleted first.
   if (Status m = MoveFileOver(st.Fichier_Temp, R); !m) return failed(m.error);
   saved_as(R);
-  const std::string G = Seg2NameFor(R);
   st.Dernier_Record = R;
   w_.Record_Suivant();
   w_.SSTab1->setCurrentIndex(3);
   // The SU record is saved whatever becomes of its SEG-2 copy. Save as says
   // nothing when both are whole; closing, there is nobody to tell.
   const Seg2Copy copy = seg2_copy(G, *run);
+  const std::string erased = EraseOlderCopy(G, older, copy);
   if (copy.outcome == Seg2Copy::Outcome::Stopped ||
       (copy.outcome == Seg2Copy::Outcome::Made && copy.words.empty()))
     return;
   const Seg2Box box = Seg2CopyBox(R, G, copy);
-  w_.sv.msg.ok(box.text, box.icon, kTitle);
+  w_.sv.msg.ok(box.text + erased, box.icon, kTitle);
 }
 
 void ChoixDialog::Command2_Click() {
@@ -171,7 +208,12 @@ void ChoixDialog::Command2_Click() {
   st.Dernier_Record = P;
   hide();
   w_.Dessine_Traces(st.Fichier_Affiche);
-  w_.sv.msg.ok(P + " has been recorded", MsgIcon::Information, kTitle);
+  // No SEG-2 copy is made of a stack: one beside the record still holds the
+  // shot it was saved with, and must not pass for the stack.
+  std::string box = P + " has been recorded";
+  if (const std::string G = Seg2NameFor(P); CopyStands(P, G))
+    box += "\r\n" + G + ", its SEG-2 copy, holds its first shot only: a stack makes no SEG-2 copy";
+  w_.sv.msg.ok(box, MsgIcon::Information, kTitle);
   w_.SSTab1->setCurrentIndex(3);
 }
 
@@ -197,7 +239,11 @@ void ChoixDialog::Sauve_SEG2() {
                  MsgIcon::Critical, kTitle);
     return;
   }
-  if (Existe_file(F) && !w_.sv.msg.yes(F + " already exists, erase the file ?", MsgIcon::None, kTitle)) return;
+  const std::string G = Seg2NameFor(F);
+  const Standing older = StandingFor(F, G);
+  if (older.any() &&
+      !w_.sv.msg.yes(ReplaceQuestion(F, G, older, "erase the file ?", "erase the files ?"), MsgIcon::None, kTitle))
+    return;
   auto run = w_.work().begin();  // as Save as: from the answer until dropconv has ended
   if (!run) return;
   if (Status m = MoveFileOver(st.Fichier_Temp, F); !m) {
@@ -209,12 +255,12 @@ void ChoixDialog::Sauve_SEG2() {
   if (folder.empty() || folder.back() != '/') folder += "/";
   st.Dossier_Data = folder;
   w_.setWindowTitle(Q("KORVAN ZUL Usb" + F));
-  const std::string G = Seg2NameFor(F);
   st.Dernier_Record = F;
   const Seg2Copy copy = seg2_copy(G, *run);
+  const std::string erased = EraseOlderCopy(G, older, copy);
   if (copy.outcome == Seg2Copy::Outcome::Stopped) return;  // closing: nobody to tell
   const Seg2Box box = Seg2CopyBox(F, G, copy);
-  w_.sv.msg.ok(box.text, box.icon, kTitle);
+  w_.sv.msg.ok(box.text + erased, box.icon, kTitle);
   w_.SSTab1->setCurrentIndex(3);
 }
 

@@ -100,7 +100,9 @@ void HyperbolicWindow::Form_Load() {
   KorvanState& st = main_.st;
   Text1->setText(main_.Text15->text());
   Text1->setText(Q(CStr(st.Intertrace)));
-  Text4->setText(main_.sx->text());
+  // The box is the shot's distance from the first receiver: the shot's place
+  // along the line less the first receiver's.
+  Text4->setText(Q(CStr(Val(S(main_.sx)) - Val(S(main_.fr)))));
   if (st.Intertrace < 0.1) {
     // A cancelled box keeps the spacing as it was.
     if (auto a = main_.sv.msg.input("Receiever spacing (m or ft)", Korvan::kTitle, "5")) {
@@ -169,6 +171,7 @@ void HyperbolicWindow::Trace_Hyperbole() {
   in.x0 = 2 * st.Demi_Largeur * st.Premiere_Trace;
   in.column = 2 * st.Demi_Largeur;
   in.receivers = st.Derniere_Trace - st.Premiere_Trace + 1;
+  in.first_receiver = st.Premiere_Trace - 1;
 
   PictureBox& e = *main_.Ecran;
   e.DrawWidth = 2;

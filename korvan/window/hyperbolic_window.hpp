@@ -1,8 +1,9 @@
 #pragma once
 // The window `Hyperbolic`: the travel-time curve of a reflection from a
 // horizontal reflector laid over the seismogram on Ecran, fitted to an event
-// with a depth bar and a velocity bar. The spacing and the shot position come
-// from the main window's geometry each time the window is loaded.
+// with a depth bar and a velocity bar. The spacing and the shot's distance
+// from the first receiver come from the main window's geometry each time the
+// window is loaded.
 #include <QWidget>
 
 class QLineEdit;
@@ -20,7 +21,7 @@ class HyperbolicWindow : public QWidget {
  public:
   explicit HyperbolicWindow(Korvan& main);
 
-  void Form_Load();        // takes the spacing and the shot position from the main window
+  void Form_Load();        // takes the spacing and the shot's distance from the first receiver
   bool loaded() const { return loaded_; }
   void Text1_Change();
   void Text2_Change();

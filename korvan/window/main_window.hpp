@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+#include "common/result.hpp"
 #include "korvan/display/display_params.hpp"
 #include "korvan/engine/noise_monitor.hpp"
 #include "korvan/engine/shot_cycle.hpp"
@@ -78,7 +79,8 @@ class Korvan : public QMainWindow {
 
   // --- Settings file
   void Lit_Config();
-  void Ecrit_Config();
+  // Writes every key; good, or the first failure as "Cannot write <file>: <why>".
+  Status Ecrit_Config();
 
   // --- Acquisition parameters
   void Sample_rate_Click();

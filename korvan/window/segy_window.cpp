@@ -189,7 +189,7 @@ void SegyWindow::Command2_Click() {
   main_.st.Nb_Campioni = r->ns;
   main_.st.Nb_Tracce = static_cast<int32_t>(r->traces);
   Pointers(false);
-  sv.msg.ok(SegyRecordedMessage(output, r->bytes), MsgIcon::Information, "");
+  sv.msg.ok(SegyRecordedMessage(output, r->bytes), MsgIcon::Information, kTitle);
   // Nobody asked for a close meanwhile (it would have stopped the run): the
   // run ends, and the window, which a close does not delete, closes now.
   run.reset();

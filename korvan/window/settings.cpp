@@ -6,12 +6,14 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "common/files.hpp"
 #include "common/numtext.hpp"
 #include "common/profile.hpp"
 #include "common/text.hpp"
 #include "korvan/engine/acquisition_values.hpp"
 #include "korvan/window/main_window.hpp"
 #include "korvan/window/units_window.hpp"
+#include "platform/folders.hpp"
 
 namespace keld::korvan {
 
@@ -23,8 +25,10 @@ const char* const kSection = "korvan";
 std::string Get(const char* key, const std::string& def, size_t n) {
   return GetPrivateProfileString(kSection, key, def, n, kFile);
 }
-void Put(const std::string& key, const std::string& value) {
-  WritePrivateProfileString(kSection, key, value, kFile);
+// Every key is written even after one has failed; the first failure is kept.
+void PutKey(Status& kept, const std::string& key, const std::string& value) {
+  Status s = WriteProfileEntry(kSection, key, value, kFile);
+  if (!s && kept) kept = s;
 }
 std::string NumberText(const QString& t) { return CStr(Val(t.toStdString())); }
 
@@ -137,7 +141,9 @@ void Korvan::Lit_Config() {
     Rec_time->setText(QString::fromStdString(*t));
 }
 
-void Korvan::Ecrit_Config() {
+Status Korvan::Ecrit_Config() {
+  Status kept;
+  auto Put = [&](const std::string& key, const std::string& value) { PutKey(kept, key, value); };
   QLineEdit* geometry[] = {Text19, Text15, Text23, sx, Text24, fr};
   for (int i = 0; i < 6; ++i) Put("Geometry" + std::to_string(i + 1), geometry[i]->text().toStdString());
   Put("Rec_file1", Text2->text().toStdString());
@@ -165,6 +171,8 @@ void Korvan::Ecrit_Config() {
   Put("langue", std::to_string(langue));
   for (int k = 1; k <= 48; ++k) Put("Unit" + std::to_string(k), units()->box_text(k).toStdString());
   Put("Break", Option5->isChecked() ? "True" : "False");
+  if (!kept) kept = Status::failure(CannotWrite(ProfilePath(kFile), kept.error));
+  return kept;
 }
 
 }  // namespace keld::korvan

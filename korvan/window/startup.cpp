@@ -185,7 +185,11 @@ void Korvan::Detruit_record() {
 
 void Korvan::sortie() {
   if (!sv.msg.yes(std::string("Do you want to quit ") + kTitle, MsgIcon::Question, kTitle)) return;
-  Ecrit_Config();
+  // Settings that cannot be kept (a full disc, a folder that cannot be
+  // written) are said before the program goes: the next start would bring
+  // back the old ones.
+  if (Status s = Ecrit_Config(); !s)
+    sv.msg.ok("The settings could not be saved.\r\n" + s.error, MsgIcon::Critical, kTitle);
   // The close resets the link and ends the program; during a shot or the
   // noise monitor it first stops the run and waits for it to unwind.
   quit_on_close_ = true;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace keld::korvan {
 namespace {
@@ -53,37 +55,54 @@ TEST(Hyperbola, ShotBeforeTheSpread) {
   EXPECT_DOUBLE_EQ(pts[0].y, TwoWayTimeMs(10, 10, 1000));
 }
 
-TEST(Hyperbola, ShotInsideTheSpread) {
-  // 12 m with 5 m spacing: between columns 2 (10 m) and 3 (15 m).
-  auto pts = HyperbolaPoints(Inputs(5, 10, 1000, 12, 6));
-  ASSERT_EQ(pts.size(), 6u);
-  // Left run: columns 2, 1, 0 at 5, 10, 15 m; the first a dot.
-  EXPECT_EQ(pts[0].column, 2);
-  EXPECT_EQ(pts[1].column, 1);
-  EXPECT_EQ(pts[2].column, 0);
-  EXPECT_DOUBLE_EQ(pts[0].h, 5);
-  EXPECT_DOUBLE_EQ(pts[1].h, 10);
-  EXPECT_DOUBLE_EQ(pts[2].h, 15);
-  EXPECT_TRUE(pts[0].starts_run);
-  EXPECT_FALSE(pts[1].starts_run);
-  // Right run starts again with a dot: columns 3, 4, 5 at 5, 10, 15 m.
-  EXPECT_EQ(pts[3].column, 3);
-  EXPECT_TRUE(pts[3].starts_run);
-  EXPECT_DOUBLE_EQ(pts[3].h, 5);
-  EXPECT_DOUBLE_EQ(pts[5].h, 15);
-  EXPECT_EQ(pts[5].column, 5);
-  for (const auto& p : pts) EXPECT_DOUBLE_EQ(p.y, TwoWayTimeMs(p.h, 10, 1000));
-  // The two runs mirror each other.
-  EXPECT_DOUBLE_EQ(pts[0].y, pts[3].y);
+// 24 receivers 10 m apart, V 1000 m/s, rows at 1000 Hz (a row is a ms).
+// Times worked by hand from the shot-receiver distance h:
+// t = 2 sqrt((h / 2)^2 + D^2) / V.
+TEST(Hyperbola, EveryReceiverAtItsTrueDistanceWhereverTheShotIs) {
+  const struct {
+    const char* where;
+    double shot, depth;
+    int first;  // receiver of the first trace drawn: a zoom to traces 20-24
+    int trace;  // among those drawn, from 1
+    double ms;
+  } rows[] = {
+      {"10 m before the spread, trace 1 (h 10)", -10, 100, 0, 1, 200.2498},
+      {"10 m before the spread, trace 24 (h 240)", -10, 100, 0, 24, 312.4100},
+      {"midway between 20 and 30 m, trace 1 (h 25)", 25, 100, 0, 1, 201.5564},
+      {"midway between 20 and 30 m, trace 3 (h 5)", 25, 100, 0, 3, 200.0625},
+      {"midway between 20 and 30 m, trace 4 (h 5)", 25, 100, 0, 4, 200.0625},
+      {"midway between 20 and 30 m, trace 24 (h 205)", 25, 100, 0, 24, 286.4001},
+      {"midway, traces 20-24 drawn, trace 24 (h 205)", 25, 100, 19, 5, 286.4001},
+      {"a spacing past the last receiver, trace 1 (h 240)", 240, 20, 0, 1, 243.3105},
+      {"a spacing past the last receiver, trace 20 (h 50)", 240, 20, 0, 20, 64.0312},
+      {"a spacing past the last receiver, trace 24 (h 10)", 240, 20, 0, 24, 41.2311},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.where);
+    HyperbolaInputs in = Inputs(10, r.depth, 1000, r.shot, 24 - r.first);
+    in.first_receiver = r.first;
+    const auto pts = HyperbolaPoints(in);
+    ASSERT_EQ(pts.size(), static_cast<size_t>(24 - r.first));
+    auto p = std::find_if(pts.begin(), pts.end(), [&](const HyperbolaPoint& q) { return q.column == r.trace - 1; });
+    ASSERT_NE(p, pts.end());
+    EXPECT_NEAR(p->y, r.ms, 1e-4);
+    EXPECT_DOUBLE_EQ(p->x, 1000 + 1000 * (r.trace - 1) + 500);
+  }
 }
 
-TEST(Hyperbola, ShotPastTheSpreadDrawsOnlyItsReceivers) {
-  auto pts = HyperbolaPoints(Inputs(5, 10, 1000, 100, 4));  // n = 20
-  ASSERT_EQ(pts.size(), 4u);
-  EXPECT_EQ(pts[0].column, 3);
-  EXPECT_DOUBLE_EQ(pts[0].h, 90);  // 18 spacings from the shot side
-  EXPECT_EQ(pts[3].column, 0);
-  EXPECT_DOUBLE_EQ(pts[3].h, 105);
+// Each run starts at the receiver nearest the shot, as a dot (*), and goes
+// out to its end of the spread.
+TEST(Hyperbola, RunsGoOutFromTheShot) {
+  auto order = [](double shot) {
+    std::string o;
+    for (const auto& p : HyperbolaPoints(Inputs(5, 10, 1000, shot, 6)))
+      o += (p.starts_run ? "*" : "") + std::to_string(p.column);
+    return o;
+  };
+  EXPECT_EQ(order(-10), "*012345");
+  EXPECT_EQ(order(12), "*210*345");  // the receivers at 10, 5, 0 m, then 15 to 25 m
+  EXPECT_EQ(order(10), "*10*2345");  // on a receiver: it starts the run after the shot
+  EXPECT_EQ(order(100), "*543210");
 }
 
 TEST(Hyperbola, NothingWithoutSpacingVelocityOrTraces) {

@@ -243,6 +243,39 @@ TEST(TextRecord, AWriteFailureIsReportedAndLeavesNothingUnderTheName) {
   EXPECT_EQ(files, 1u) << "no partial file left beside it";
 }
 
+// The data folder moved away during the shot (a file in its place, or
+// nothing): the record cannot take its name, and when the folder comes back
+// it holds no temporary of the record, whether the shot ended or was stopped
+// (the record is written through a file that has no name until it is whole).
+TEST(TextRecord, AFolderMovedAwayDuringTheShotComesBackWithoutTheTemporary) {
+  const struct {
+    const char* what;
+    bool file_in_its_place, stopped;
+    const char* says;
+  } rows[] = {
+      {"a file in its place", true, false, "Not a directory"},
+      {"nothing in its place", false, false, "No such file or directory"},
+      {"the shot stopped", true, true, nullptr},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    TempDir dir;
+    const std::string data = dir / "DATA", away = dir / "DATA.away";
+    std::filesystem::create_directory(data);
+    keld::testing::WriteText(data + "/FILE1000.SU", "a record");
+    TextRecordWriter w;
+    ASSERT_TRUE(w.Open(data + "/dati.txt", Inputs()));
+    w.Channel(1, std::vector<float>{1.0f});
+    std::filesystem::rename(data, away);
+    if (r.file_in_its_place) keld::testing::WriteText(data, "a file where the folder was");
+    if (r.stopped) w.Discard();
+    else EXPECT_EQ(w.Close().error, "cannot write " + data + "/dati.txt: " + r.says);
+    std::filesystem::remove(data);
+    std::filesystem::rename(away, data);
+    for (const auto& e : std::filesystem::directory_iterator(data)) EXPECT_EQ(e.path().filename(), "FILE1000.SU");
+  }
+}
+
 TEST(TextRecord, ADeviceUnderTheNameIsNeverReplaced) {
   TextRecordWriter w;
   EXPECT_FALSE(w.Open("/dev/null", Inputs()));
