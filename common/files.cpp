@@ -130,6 +130,16 @@ int MakeTemp(const std::string& target, std::string& name, std::string& error, c
   return name.empty() ? -1 : fd;
 }
 
+// A new file with no name in `folder` (O_TMPFILE: mode 0600, open for
+// reading and writing, closed on exec). -1 with errno when it cannot be
+// made; EOPNOTSUPP where the kernel or the file system makes no such file.
+int OpenTmpFile(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  // EISDIR: a kernel without unnamed files; EINVAL: a file system.
+  if (fd < 0 && (errno == EISDIR || errno == EINVAL)) errno = EOPNOTSUPP;
+  return fd;
+}
+
 }  // namespace
 
 unsigned NewFileMode() {
@@ -207,11 +217,9 @@ Result<std::string> CreateFileBeside(const std::string& target) {
 }
 
 Result<int> OpenUnnamedFile(const std::string& folder, const std::string& stem) {
-  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  int fd = OpenTmpFile(folder);
   if (fd >= 0) return fd;
-  // EISDIR: a kernel without unnamed files; the others: a file system.
-  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-    return Result<int>::failure(folder + ": " + std::strerror(errno));
+  if (errno != EOPNOTSUPP) return Result<int>::failure(folder + ": " + std::strerror(errno));
   std::string name, error;
   fd = MakeTemp(folder + "/" + stem, name, error);  // 0600, never wider
   if (fd < 0) return Result<int>::failure(error);
@@ -285,20 +293,17 @@ bool UnnamedFilesCanBeLinked() {
   return can;
 }
 
-// A new file with no name in the folder of `dest` (mode 0600, open for
-// reading and writing, closed on exec): it goes with its last descriptor
-// however the process ends, SIGKILL too. -1 with errno when it cannot be
-// made; EOPNOTSUPP when this file system (or /proc) gives it no name later.
+// A new file with no name in the folder of `dest` (OpenTmpFile): it goes
+// with its last descriptor however the process ends, SIGKILL too. -1 with
+// errno when it cannot be made; EOPNOTSUPP when this file system (or /proc)
+// gives it no name later.
 int OpenUnnamedBeside(const std::string& dest) {
   if (!UnnamedFilesCanBeLinked()) {
     errno = EOPNOTSUPP;
     return -1;
   }
   const fs::path parent = fs::path(dest).parent_path();
-  const int fd = ::open(parent.empty() ? "." : parent.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  // EISDIR: a kernel without unnamed files; EINVAL: a file system.
-  if (fd < 0 && (errno == EISDIR || errno == EINVAL)) errno = EOPNOTSUPP;
-  return fd;
+  return OpenTmpFile(parent.empty() ? "." : parent.string());
 }
 
 }  // namespace

@@ -58,8 +58,9 @@ std::string TraceShapeDifference(int ns, int dt, int first_ns, int first_dt, int
 // under "Not added (could not be read):" those that could not be read,
 // under "Not added (refused):" those read and refused.
 std::string JoinLeftOutText(const JoinResult& r);
-// After an output's name, when a run that left inputs out found an old
-// output there and kept it (a SEG-Y import appending to it).
+// After an output's name, when a run that left inputs or traces out kept
+// the old output it found there (conversion's LeftOutText; a join replaces
+// it).
 inline constexpr const char* kKeptWithoutThem = " kept as it was: the new file lacks them and was not written";
 // What a join tells its user: "<output> has been recorded OK size: N" when
 // every input is in it; otherwise first what was left out, then the output

@@ -78,7 +78,9 @@ Ascii2SuWindow::Ascii2SuWindow(ConversionContext& cx, QWidget* parent) : QWidget
 std::optional<double> Ascii2SuWindow::AskNonZero(const std::string& prompt, const std::string& proposed) {
   while (true) {
     auto answer = cx_.sv.msg.input(prompt, kTitle, proposed);
-    if (!answer) return std::nullopt;  // a cancelled box abandons what asked
+    // A cancelled box abandons what asked; so does a close or Quit that
+    // stopped the run while it was up: nothing more is asked.
+    if (!answer || work_->stopped()) return std::nullopt;
     const double v = Val(*answer);
     if (v != 0) return v;
   }

@@ -33,7 +33,8 @@ class Ascii2SuWindow : public QWidget {
   QProgressBar* ProgressBar1;
 
  private:
-  // Asks `prompt` until the answer's number is not 0; nullopt when cancelled.
+  // Asks `prompt` until the answer's number is not 0; nullopt when cancelled,
+  // or when the run was stopped while it was up.
   std::optional<double> AskNonZero(const std::string& prompt, const std::string& proposed);
   // The conversion inside `run`: a close or Quit stops it between pieces of
   // the text and between traces, and the old output stays.

@@ -2,8 +2,10 @@
 // start window and driven by their control names on the test data.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTextEdit>
 
@@ -202,6 +204,38 @@ TEST_F(RadarWindows, AsciiColumnsFromTheQuestions) {
   w->Command3->click();
   EXPECT_NE(h.messages.last().text.find("fewer than the 15"), std::string::npos) << h.messages.last().text;
   EXPECT_FALSE(std::filesystem::exists(d / "short.su"));
+}
+
+// The window closed under a question of its run (Select's first, or one
+// Convert asks for an empty box): the run stops, nothing more is asked and
+// nothing is written.
+TEST_F(RadarWindows, AsciiColumnsAskNothingMoreOnceAClosedWindowStopsTheRun) {
+  keld::testing::WriteText(d / "LINE.TXT", "1,2,3,4\r\n5,6,7,8\r\n9,10,11,12\r\n");
+  for (const bool select : {true, false}) {
+    SCOPED_TRACE(select ? "Select" : "Convert");
+    QPointer<Ascii2SuWindow> w = Open<Ascii2SuWindow>(23);
+    ASSERT_TRUE(w);
+    h.messages.clear();
+    h.messages.inputs.clear();
+    w->Text1->setText(QString::fromStdString(d / "LINE.TXT"));
+    w->Text2->setText(QString::fromStdString(d / "LINE.SU"));
+    if (select) h.dialogs.files.push_back(d / "LINE.TXT");
+    for (const char* typed : {"3", "4", "100"}) h.messages.type(typed);
+    h.messages.while_shown = [&](const MessageShown& m) {
+      if (m.is_input && w) w->close();
+    };
+    (select ? w->Command1 : w->Command3)->click();
+    h.messages.while_shown = nullptr;
+    int asked = 0;
+    for (const auto& m : h.messages.shown) asked += m.is_input;
+    EXPECT_EQ(asked, 1) << h.messages.last().text;
+    EXPECT_FALSE(std::filesystem::exists(d / "LINE.SU"));
+    for (int i = 0; i < 1000 && w; ++i) {
+      QApplication::processEvents();
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_FALSE(w);  // gone once the run has unwound
+  }
 }
 
 TEST_F(RadarWindows, TypedTraceCountsBeyondRangeAreRefused) {

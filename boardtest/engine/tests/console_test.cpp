@@ -174,8 +174,8 @@ TEST(BoardtestCycle, OkErrorAndUnitRowsWithCountsAndTheFirstGoodRowsRms) {
 // simulator's sample rule (seed 1, first shot, 1024 samples) ported to
 // Python, de-meaned over samples 1..1023, the set's coefficients applied by
 // a direct-form loop in Python floats. At 16000 Hz the loop in long double
-// gives 4549268.0445: double's own rounding is some 0.003 uV there. With the
-// recursion held in single precision it showed 4655074.1 uV and 1.7 dB.
+// gives 4549268.0445: double's own rounding is some 0.003 uV there. A
+// recursion held in single precision gives 4655074.1 uV and 1.7 dB.
 TEST(BoardtestCycle, FiguresOfAnExactFilterEvenWhenTheTraceClips) {
   struct Row {
     int rate, unit;

@@ -32,7 +32,8 @@ const SetCase kSets[] = {
     {"Coeff_250", Coeff_250, 250, 2, 1.008, 30.7},
 };
 
-std::vector<double> ReadColumn(const std::string& path, int column) {
+// The numbers of a file written by make_filter_golden.py, one a line.
+std::vector<double> ReadNumbers(const std::string& path) {
   std::ifstream in(path);
   EXPECT_TRUE(in) << path;
   std::vector<double> v;
@@ -40,10 +41,9 @@ std::vector<double> ReadColumn(const std::string& path, int column) {
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream fields(line);
-    double a = 0, b = 0;
+    double a = 0;
     fields >> a;
-    if (column == 1) fields >> b;
-    v.push_back(column == 1 ? b : a);
+    v.push_back(a);
   }
   return v;
 }
@@ -73,12 +73,12 @@ TEST(FilterSets, EverySetIsStableWithItsGainAndCorner) {
 
 TEST(FilterSets, OutputsMatchTheScipyReference) {
   const std::string dir = BOARDTEST_ENGINE_TEST_DATA;
-  const std::vector<double> x = ReadColumn(dir + "/filter_input.txt", 0);
+  const std::vector<double> x = ReadNumbers(dir + "/filter_input.txt");
   ASSERT_EQ(x.size(), 300u);
   for (const auto& c : kSets) {
     SCOPED_TRACE(c.name);
     const std::string path = dir + "/filter_" + c.name + ".txt";
-    const std::vector<double> lfilter = ReadColumn(path, 0);
+    const std::vector<double> lfilter = ReadNumbers(path);
     ASSERT_EQ(lfilter.size(), x.size());
     FilterCoeffs f;
     c.load(f);
@@ -86,9 +86,7 @@ TEST(FilterSets, OutputsMatchTheScipyReference) {
     FiltraTrace(f, false, x, y);
     double peak = 0;
     for (double v : lfilter) peak = std::max(peak, std::fabs(v));
-    // SciPy's double-precision result (the second column, a recursion
-    // rounded to single precision, is what the console once showed: at
-    // 16000 Hz 5 % of the peak off).
+    // SciPy's double-precision result, to double's rounding.
     for (size_t k = 0; k < x.size(); ++k) EXPECT_NEAR(y[k], lfilter[k], 1e-7 * peak) << "k " << k;
   }
 }

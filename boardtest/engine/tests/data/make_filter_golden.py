@@ -8,8 +8,7 @@ boardtest's recursion leaves outputs 0..8 at 0 and from k = 9 on computes
 y[k] = sum b_j x[k-j] - sum a_j y[k-j] over the double-precision samples. Its
 first output uses x[1..9] and the zero outputs y[1..8], so scipy's lfilter is
 started at k = 9 with the state lfiltic builds from those; both work in
-double. A second column gives the recursion with both sums and their
-difference rounded to 32-bit floats, as boardtest once computed it.
+double.
 
 The 8000 Hz set is designed here: the Butterworth low-pass of order 8 whose
 corner fits the coefficients a[1]..a[6] and a[8] held for that rate (about
@@ -104,15 +103,6 @@ def with_lfilter(b, a, x):
     return np.concatenate([np.zeros(9), y])
 
 
-def with_float_sums(b, a, x):
-    y = np.zeros(N)
-    for k in range(9, N):
-        sa = sum(a[j] * y[k - j] for j in range(1, 9))
-        sb = sum(b[j] * x[k - j] for j in range(0, 9))
-        y[k] = float(np.float32(np.float32(sb) - np.float32(sa)))
-    return y
-
-
 def main():
     sets = dict(SETS)
     sets["Coeff_16000"] = unity_gain_set(A_16000)
@@ -127,14 +117,12 @@ def main():
     for name, (half, a_tail) in sorted(sets.items()):
         b, a = full(half, a_tail)
         ref = with_lfilter(b, a, x)
-        emu = with_float_sums(b, a, x)
         with open("filter_%s.txt" % name, "w") as f:
-            f.write("# output k: lfilter (double), recursion with 32-bit sums\n")
-            for r, e in zip(ref, emu):
-                f.write("%.17g %.9g\n" % (r, e))
-        rel = np.max(np.abs(ref - emu)) / np.max(np.abs(ref))
-        print("%-13s dc gain %.6f  max pole %.4f  max|lfilter-float|/peak %.3g"
-              % (name, np.sum(b) / np.sum(a), np.max(np.abs(np.roots(a))), rel))
+            f.write("# output k: lfilter (double)\n")
+            for r in ref:
+                f.write("%.17g\n" % r)
+        print("%-13s dc gain %.6f  max pole %.4f"
+              % (name, np.sum(b) / np.sum(a), np.max(np.abs(np.roots(a)))))
 
 
 if __name__ == "__main__":
