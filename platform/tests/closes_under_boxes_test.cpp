@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QInputDialog>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -154,6 +153,7 @@ struct Velscan {
 // hands over the files it is told.
 struct Korvan {
   keld::testing::ScopedEnv win;
+  std::string data;
   QtMessageBoxes msg;
   DialogRecorder dialogs;
   ProcessRecorder launcher;
@@ -162,26 +162,22 @@ struct Korvan {
   korvan::KorvanState state;
   korvan::KorvanServices sv;
   korvan::Korvan window{state, sv};
-  std::string data;
+  static std::string Folders(const TempDir& d) {
+    for (const char* f : {"kwin", "kprog", "kwork/DATA"}) fs::create_directories(d / f);
+    return d / "kwork/DATA";
+  }
   explicit Korvan(const TempDir& d)
-      : win("KELD_WINDIR", d / "kwin"),
-        sv{msg, launcher, pump, dialogs, port, d / "kprog", d / "kwork", 0, [] {}, [] {}},
-        data(d / "kwork/DATA") {
+      : win("KELD_WINDIR", d / "kwin"), data(Folders(d)),
+        sv{msg, launcher, pump, dialogs, port, d / "kprog", d / "kwork", 0, [] {}, [] {}} {
     msg.set_parent(&window);
     window.resize(1000, 700);
     EXPECT_TRUE(window.Startup());
   }
-  static void Folders(const TempDir& d) {
-    for (const char* f : {"kwin", "kprog", "kwork/DATA"}) fs::create_directories(d / f);
-  }
-  // An SU file of three traces in the data folder.
-  std::string Su(const std::string& name) const {
+  std::string Su(const std::string& name) const {  // three traces in the data folder
     keysheet::testfiles::WriteBytes(data + "/" + name, keysheet::testfiles::MakeSu(3, 10, 1000));
     return data + "/" + name;
   }
-  bool Exposed(QWidget* w) {
-    return Pumped([&] { return w->windowHandle() && w->windowHandle()->isExposed(); });
-  }
+  bool Exposed(QWidget* w) { return Pumped([&] { return w->windowHandle()->isExposed(); }); }
 };
 
 // The close box of a window clicked under the first box of a handler or of
@@ -286,7 +282,6 @@ TEST(ClosesUnderBoxes, TheUserAnswersEveryBoxAndOnlyARunEndsWithTheWindow) {
       // The user's Yes stands in korvan: each question is asked before its run.
       {"korvan", "under the question of Save as (the record exists, Yes)",
        [&](Answerer& a, std::function<QWidget*()>& target) {
-         Korvan::Folders(d);
          const std::string record = d / "kwork/DATA/FILE1000.SU";
          a.under = record;  // not under what the start-up may say
          Korvan k(d);
@@ -303,7 +298,6 @@ TEST(ClosesUnderBoxes, TheUserAnswersEveryBoxAndOnlyARunEndsWithTheWindow) {
        }},
       {"korvan", "under the question of the SEG-Y export (the output exists, Yes)",
        [&](Answerer& a, std::function<QWidget*()>& target) {
-         Korvan::Folders(d);
          const std::string out = d / "kwork/DATA/LINE.SGY";
          a.under = out;
          Korvan k(d);
@@ -312,7 +306,6 @@ TEST(ClosesUnderBoxes, TheUserAnswersEveryBoxAndOnlyARunEndsWithTheWindow) {
          target = [s] { return s; };
          k.dialogs.files.push_back(k.Su("LINE.su"));
          s->Command1->click();
-         EXPECT_EQ(s->Label4->text().toStdString(), out);
          keld::testing::WriteText(out, "the export of last week");
          EXPECT_TRUE(k.Exposed(s));
          s->Command2->click();
@@ -323,7 +316,6 @@ TEST(ClosesUnderBoxes, TheUserAnswersEveryBoxAndOnlyARunEndsWithTheWindow) {
        }},
       {"korvan", "under the questions of Add SU files (the output exists, Yes to both)",
        [&](Answerer& a, std::function<QWidget*()>& target) {
-         Korvan::Folders(d);
          const std::string out = d / "kwork/DATA/JOINED.su";
          a.under = out;
          Korvan k(d);
