@@ -72,6 +72,10 @@ std::string OutputLeft(const std::string& name) {
   return name + (Existe_file(name) ? " kept as it was" : " not written");
 }
 
+std::string StoppedText(const std::string& what, const std::string& output) {
+  return what + " stopped: " + OutputLeft(output);
+}
+
 std::string CannotWrite(const std::string& name, const std::string& error) {
   const std::string lead = name + ": ";
   return "Cannot write " + lead + (error.rfind(lead, 0) == 0 ? error.substr(lead.size()) : error);

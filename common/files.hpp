@@ -42,6 +42,9 @@ std::string CannotWrite(const std::string& name, const std::string& error);
 // was" when an old file stands there (a run replaces it only once whole),
 // else "<name> not written".
 std::string OutputLeft(const std::string& name);
+// The box of a run the user stopped (a close, Quit, a Cancel): what was
+// stopped, then what it left of its output: "<what> stopped: " and OutputLeft.
+std::string StoppedText(const std::string& what, const std::string& output);
 
 // Writes a file beside its target and puts it in the target's place only
 // when complete (and on the disc): a failure leaves the old file as it was

@@ -14,6 +14,7 @@
 #include "conversion/importers/columns_run.hpp"
 #include "conversion/importers/import_traces.hpp"
 #include "conversion/importers/radar.hpp"
+#include "conversion/shell/stopped_box.hpp"
 #include "platform/qtbase/work_guard.hpp"
 
 namespace keld::conversion {
@@ -200,7 +201,7 @@ void Ascii2SuWindow::Convert(WorkRun& run) {
   job.on_trace = [this](int64_t t) { ProgressBar1->setValue(static_cast<int>(t)); };
   job.go_on = [&] { return run.keep_going(cx_.sv.pump); };
   const RecordOutcome done = ConvertColumns(in, std::move(job), p);
-  if (done.stopped) return;  // closed or Quit: nobody left to tell
+  if (TellStopped(cx_, run, StoppedText("Conversion", out))) return;  // the window goes after
   if (!done.ok()) {
     ProgressBar1->reset();  // the bar shows no progress beside a failure
     return msg.ok(done.error->what, MsgIcon::Critical, kTitle);

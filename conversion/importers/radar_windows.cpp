@@ -18,6 +18,7 @@
 #include "conversion/importers/radar_header.hpp"
 #include "conversion/importers/radar_run.hpp"
 #include "conversion/shell/module1.hpp"
+#include "conversion/shell/stopped_box.hpp"
 #include "platform/qtbase/work_guard.hpp"
 
 namespace keld::conversion {
@@ -104,7 +105,7 @@ std::optional<RadarParams> ReadParams(MessageBoxes& msg, QLineEdit* interval, QL
 
 // Converts `in` into `out` in steps inside `run`, the bar counting traces:
 // the plan when the whole output was written; else nullopt, with the failure
-// said (a stopped run was closed or Quit: nobody is left to tell).
+// said, or what a stop (a close or Quit) left of the output.
 std::optional<RadarPlan> Convert(ConversionContext& cx, WorkRun& run, QWidget* window, QProgressBar* bar,
                                  const std::string& in, const std::string& out, int traces,
                                  const RadarPlanner& plan) {
@@ -119,7 +120,7 @@ std::optional<RadarPlan> Convert(ConversionContext& cx, WorkRun& run, QWidget* w
   window->setCursor(Qt::WaitCursor);
   RadarOutcome r = ConvertRadar(in, std::move(job), plan);
   window->unsetCursor();
-  if (r.run.stopped) return std::nullopt;
+  if (TellStopped(cx, run, StoppedText("Conversion", out))) return std::nullopt;
   if (!r.run.ok()) {
     bar->reset();  // the bar shows no progress beside a failure
     cx.sv.msg.ok(r.run.error->what, MsgIcon::Critical, kTitle);

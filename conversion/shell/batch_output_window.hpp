@@ -53,10 +53,6 @@ BatchOutcome RunBatchShown(ConversionContext& cx, QWidget* parent, WorkRun& run,
                            const std::vector<StandsFor>& names = {},
                            std::chrono::milliseconds limit = BatchWait{}.time_limit);
 
-// True when `run` was stopped; `text` (why nothing more is done, and what is
-// left) is then told, also when a close stopped it: the window goes after.
-bool TellStopped(ConversionContext& cx, const WorkRun& run, const std::string& text);
-
 // The busy pointer over a window for the life of the object: it returns on
 // every way out of a handler.
 class BusyPointer {

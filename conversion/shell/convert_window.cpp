@@ -20,6 +20,7 @@
 #include "conversion/shell/kgs.hpp"
 #include "conversion/shell/module1.hpp"
 #include "conversion/shell/start_window.hpp"
+#include "conversion/shell/stopped_box.hpp"
 #include "conversion/shell/whole_check.hpp"
 #include "platform/qtbase/work_guard.hpp"
 
@@ -212,6 +213,7 @@ void ConvertWindow::Success(WorkRun& run) {
 
 void ConvertWindow::ConvertKgs(WorkRun& run, bool integer) {
   if (!Preamble()) return;
+  const std::string out = cx_.st.Output_File;  // whatever another window sets meanwhile
   auto answer = cx_.sv.msg.input(" Source depth below surface", "Enter Values not available in KGS header", "1");
   const double depth = RoundHalfEven(answer ? Val(*answer) : 0.0);
   if (depth < INT32_MIN || depth > INT32_MAX) {
@@ -225,7 +227,7 @@ void ConvertWindow::ConvertKgs(WorkRun& run, bool integer) {
                             ProgressBar1->setValue(static_cast<int>(std::min<int64_t>(i, INT32_MAX)));
                             return run.keep_going(cx_.sv.pump);
                           });
-  if (run.stopped()) return;
+  if (TellStopped(cx_, run, StoppedText("Conversion", out))) return;  // the window goes after
   if (!r) {
     ProgressBar1->reset();  // the bar shows no progress beside a failure
     cx_.sv.msg.ok(r.error(), MsgIcon::Critical, kTitle);
@@ -253,6 +255,7 @@ std::optional<int16_t> ConvertWindow::Ask16(const std::string& prompt, const std
 void ConvertWindow::Convert_SU_2_KGS(WorkRun& run) {
   if (!Preamble()) return;
   ConversionState& st = cx_.st;
+  const std::string out = st.Output_File;
   int32_t traces = 0;
   Lit_ns_dt(st, st.Input_File);
   // Every trace is checked before anything is asked: a cut last trace, or
@@ -298,7 +301,7 @@ void ConvertWindow::Convert_SU_2_KGS(WorkRun& run) {
     ProgressBar1->setValue(static_cast<int>(std::min<int64_t>(i, INT32_MAX)));
     return run.keep_going(cx_.sv.pump);
   });
-  if (run.stopped()) return;
+  if (TellStopped(cx_, run, StoppedText("Conversion", out))) return;
   if (!s) {
     ProgressBar1->reset();
     cx_.sv.msg.ok("File conversion error\r\n" + s.error, MsgIcon::None, kTitle);

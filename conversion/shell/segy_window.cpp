@@ -24,6 +24,7 @@
 #include "conversion/shell/rtf_text.hpp"
 #include "conversion/shell/segy_batch.hpp"
 #include "conversion/shell/segy_input.hpp"
+#include "conversion/shell/stopped_box.hpp"
 #include "conversion/shell/trial_display.hpp"
 #include "conversion/shell/whole_check.hpp"
 #include "platform/qt/picture_box.hpp"

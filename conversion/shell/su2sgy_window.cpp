@@ -15,6 +15,7 @@
 #include "conversion/shell/module1.hpp"
 #include "conversion/shell/segy_batch.hpp"
 #include "conversion/shell/segy_input.hpp"
+#include "conversion/shell/stopped_box.hpp"
 #include "conversion/shell/whole_check.hpp"
 #include "platform/qtbase/key_filter.hpp"
 #include "platform/qtbase/work_guard.hpp"

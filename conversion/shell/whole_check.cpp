@@ -44,10 +44,6 @@ Result<bool> PlaceOutput(const std::string& part, const std::string& output, boo
   return true;
 }
 
-std::string StoppedText(const std::string& what, const std::string& output) {
-  return what + " stopped: " + OutputLeft(output);
-}
-
 std::string UserNames(std::string text, const std::vector<StandsFor>& names) {
   for (const auto& n : names) Remplace_Chaine(text, n.temporary, n.user);
   namespace fs = std::filesystem;

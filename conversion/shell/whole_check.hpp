@@ -41,10 +41,6 @@ std::string LeftOutText(const std::vector<std::string>& left_out, const std::str
 // move failed.
 Result<bool> PlaceOutput(const std::string& part, const std::string& output, bool whole);
 
-// The message of a run the user stopped: what was stopped, then that the
-// output was kept as it was (when it exists) or not written.
-std::string StoppedText(const std::string& what, const std::string& output);
-
 // `text` with every mention of a temporary file (its path, then its bare
 // name) replaced by the user's file it stands for: the programs and checks
 // that ran on a run's temporaries speak of them, the user knows the file.

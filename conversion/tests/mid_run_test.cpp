@@ -395,15 +395,15 @@ TEST_F(MidRun, ImportsStopBetweenTracesWhenClosedOrQuit) {
     std::vector<std::pair<const char*, std::string>> boxes;  // in this order: RAMAC's input names an output
     const char* convert;
     std::set<std::string> live;           // Info, Exit
-    size_t boxes_shown;                   // the output's question, Info's text
+    size_t boxes_shown;                   // the output's question, Info's text, what the stop left
   } imports[] = {
       {7, {{"Text3", "64"}, {"Text4", "8000"}, {"Text7", "0"}, {"Text8", "0"}, {"Text2", out}}, "Command1",
-       {"Command2"}, 1},
-      {12, {{"Text1", rd3}, {"Text5", out}, {"Text2", "8000"}, {"Text6", "512"}, {"Text4", "0.5"}}, "Command1", {}, 1},
+       {"Command2"}, 2},
+      {12, {{"Text1", rd3}, {"Text5", out}, {"Text2", "8000"}, {"Text6", "512"}, {"Text4", "0.5"}}, "Command1", {}, 2},
       {17, {{"Text1", dt1}, {"Text2", out}, {"Text8", "8000"}, {"Text6", "512"}, {"Text5", "0.5"}}, "Command3",
-       {"Command5"}, 2},
+       {"Command5"}, 3},
       {23, {{"Text1", txt}, {"Text2", out}, {"Text3", "500"}, {"Text5", "2000"}, {"Text4", "250"}}, "Command3",
-       {"Command5", "Command4"}, 2},  // Exit closes the window: a stop too
+       {"Command5", "Command4"}, 3},  // Exit closes the window: a stop too
   };
   for (const auto& k : imports)
     for (const std::string closer : {"", "Quit"}) {
@@ -424,7 +424,8 @@ TEST_F(MidRun, ImportsStopBetweenTracesWhenClosedOrQuit) {
       });
       w->findChild<QPushButton*>(k.convert)->click();
       EXPECT_TRUE(acted);  // the run handed control back before its end
-      ASSERT_EQ(h->messages.shown.size(), k.boxes_shown) << h->messages.last().text;  // nothing after the run
+      EXPECT_EQ(h->messages.shown.size(), k.boxes_shown) << h->messages.last().text;
+      EXPECT_EQ(h->messages.last().text, "Conversion stopped: " + out + " kept as it was");  // then nothing
       for (const auto& m : h->messages.shown) EXPECT_EQ(m.text.find("OK"), std::string::npos) << m.text;
       Settle([&] { return alive.isNull() && (closer.empty() || !h->window->isVisible()); });
       EXPECT_TRUE(alive.isNull());
@@ -451,17 +452,20 @@ TEST_F(MidRun, JoinExportsKgsAndKorvanImportStopAtTheirFirstHandBack) {
     EXPECT_TRUE(alive.isNull());
     OldOutputOnly(3);
   }
-  {  // KGS integer to SU
-    std::string kgs(2 * (240 + 2 * 8), '\0');
-    kgs[114] = kgs[240 + 16 + 114] = 8;
-    keld::testing::WriteText(data + "/k.evd", kgs);
-    auto* w = dynamic_cast<ConvertWindow*>(Open(3));
+  std::string kgs(2 * (240 + 2 * 8), '\0');
+  kgs[114] = kgs[240 + 16 + 114] = 8;
+  keld::testing::WriteText(data + "/k.evd", kgs);
+  // KGS integer to SU, SU to KGS
+  for (const auto& [option, input] : std::vector<std::pair<int, std::string>>{{3, data + "/k.evd"}, {11, a}}) {
+    SCOPED_TRACE(option);
+    auto* w = dynamic_cast<ConvertWindow*>(Open(option));
     ASSERT_TRUE(w);
     QPointer<QWidget> alive = w;
-    w->Text1->setText(QString::fromStdString(data + "/k.evd"));
+    w->Text1->setText(QString::fromStdString(input));
     w->Text2->setText(QString::fromStdString(out));
     When({}, [&] { PressEveryButton(w, {"Command1"}, ""); });
     w->Command2->click();
+    EXPECT_EQ(h->messages.last().text, "Conversion stopped: " + out + " kept as it was");
     Settle([&] { return alive.isNull(); });
     EXPECT_TRUE(alive.isNull());
     OldOutputOnly(4);

@@ -90,9 +90,8 @@ void txt_to_seg2::Command1_Click() {
   switch (copy.outcome) {
     case Seg2Copy::Outcome::NotStarted:
       return Refuse("dropconv must be in KORVAN folder !");
-    case Seg2Copy::Outcome::Stopped:
-      return;  // the window is closing
     case Seg2Copy::Outcome::Failed:
+    case Seg2Copy::Outcome::Stopped:  // by a close too: said, then the window goes
       return Refuse(sg2 + " has not been made:\r\n" + copy.words);
     case Seg2Copy::Outcome::Made:
       break;

@@ -1,7 +1,8 @@
 // Windows closed, and every button pressed, while their work runs: the shot,
 // the noise monitor and the filter batch of the main window, the SEG-Y export
 // and the SU join. Nothing second starts, the window goes once the run has
-// unwound, and what a stopped run leaves is the old file or nothing.
+// unwound, what a stopped run leaves is the old file or nothing, and what it
+// left is said.
 #include <QCheckBox>
 #include <QProgressBar>
 #include <QTimer>
@@ -109,6 +110,7 @@ TEST(GuardedRuns, TheMainWindowClosedOrPressedDuringAShotAMonitorOrAFilterBatch)
     }
     EXPECT_EQ(keld::testing::ReadText(saved), "a saved record");
     EXPECT_EQ(keld::testing::ReadText(filtered), "the last good filtered file");  // a stopped batch keeps it
+    EXPECT_EQ(h.messages.saw("Filter stopped: " + filtered + " kept as it was"), c.filter);  // and says so
     EXPECT_EQ(Leftovers(h.services.work_folder), 0);
   }
 }
@@ -116,16 +118,19 @@ TEST(GuardedRuns, TheMainWindowClosedOrPressedDuringAShotAMonitorOrAFilterBatch)
 TEST(GuardedRuns, TheExportWindowsClosedOrPressedDuringTheirWork) {
   struct Export {
     const char* what;
+    std::function<std::string(const std::string& out)> said;  // what the stop left, then the window goes
     std::function<QWidget*(KorvanHarness&, Korvan&, const std::vector<std::string>&)> open;
   };
   const std::vector<Export> exports = {
-      {"SEG-Y", [](KorvanHarness& h, Korvan& w, const std::vector<std::string>& in) -> QWidget* {
+      {"SEG-Y", [](const std::string& out) { return "Conversion stopped: " + out + " kept as it was"; },
+       [](KorvanHarness& h, Korvan& w, const std::vector<std::string>& in) -> QWidget* {
          Toolbar(w, "tosu");
          h.dialogs.files.push_back(in[0]);
          w.segy()->Command1->click();
          return w.segy();
        }},
-      {"join", [](KorvanHarness& h, Korvan& w, const std::vector<std::string>& in) -> QWidget* {
+      {"join", [](const std::string&) -> std::string { return "Join stopped: nothing written"; },
+       [](KorvanHarness& h, Korvan& w, const std::vector<std::string>& in) -> QWidget* {
          Choose(w, "addsu");
          h.dialogs.multi.push_back(in);
          w.add_su()->Command1->click();
@@ -164,5 +169,7 @@ TEST(GuardedRuns, TheExportWindowsClosedOrPressedDuringTheirWork) {
     for (const auto& f : in) EXPECT_TRUE(fs::exists(f)) << f;
     EXPECT_EQ(Leftovers(h.services.work_folder), 0);
     EXPECT_EQ(h.messages.count(out + " has been recorded OK size:" + std::to_string(3 * 200 * 4336)), 0);
+    EXPECT_EQ(h.messages.last().text, x.said(out));
   }
 }
+

@@ -85,20 +85,21 @@ TEST_F(LaunchRun, MissingProgramsAreReported) {
 // Every way of starting dropconv waits for it and says what became of the
 // SEG-2 copy, with dropconv's reason: the real dropconv under a file-size
 // limit and on a text record cut inside its second channel, one killed, and
-// one stuck whose window is closed (the window goes, dropconv with it).
+// one stuck whose window is closed (that is said, then the window goes, and
+// dropconv with it).
 TEST(Seg2Copies, EveryPathThatStartsDropconvSaysWhatBecameOfTheCopy) {
   const std::string real = "exec '" + fs::absolute(keld::testing::BinDir()).string() + "/dropconv' \"$@\"";
   const struct {
     const char* what;
     std::string dropconv;
     bool cut;
-    const char* reason;  // what the reason holds; "" the copy is made, nullptr the window is closed
+    const char* reason;  // what the reason holds; "" the copy is made
   } faults[] = {
       {"whole", real, false, ""},
       {"file-size limit", "ulimit -f 0; " + real, false, "File too large"},
       {"cut record", real, true, "dropconv: "},
       {"killed", "kill -9 $$", false, "dropconv was ended by signal 9 (Killed)"},
-      {"stuck", "echo $$ > \"$0.pid\"; exec sleep 600", false, nullptr},
+      {"stuck, its window closed", "echo $$ > \"$0.pid\"; exec sleep 600", false, "dropconv was stopped"},
   };
   const struct {
     const char* what;
@@ -139,7 +140,7 @@ TEST(Seg2Copies, EveryPathThatStartsDropconvSaysWhatBecameOfTheCopy) {
       h.messages.clear();
       QWidget* closed = nullptr;
       h.pump.hook = [&] {
-        if (f.reason || closed || !fs::exists(stand_in + ".pid")) return;
+        if (closed || !fs::exists(stand_in + ".pid")) return;
         closed = w.txt_seg2() ? static_cast<QWidget*>(w.txt_seg2()) : &w;
         closed->close();
       };
@@ -147,12 +148,12 @@ TEST(Seg2Copies, EveryPathThatStartsDropconvSaysWhatBecameOfTheCopy) {
       h.pump.hook = nullptr;
       const std::string saved = *path.saved ? DataDir(h) + "/" + path.saved : "", sg2 = DataDir(h) + "/" + path.sg2;
       const std::string said = h.messages.shown.empty() ? "" : h.messages.last().text;
-      if (!f.reason) {  // nobody left to tell, and nothing of dropconv left behind
+      if (fs::exists(stand_in + ".pid")) {  // the stuck one: its window goes, and nothing of dropconv is left
         EXPECT_TRUE(closed && Until([&] { return !closed->isVisible(); }));
-        EXPECT_TRUE(h.messages.shown.empty()) << said;
         // One never started (pid 0) fails too.
         EXPECT_NE(kill(std::atoi(keld::testing::ReadText(stand_in + ".pid").c_str()), 0), 0);
-      } else if (!*f.reason) {
+      }
+      if (!*f.reason) {
         EXPECT_TRUE(fs::exists(sg2));
         EXPECT_EQ(h.messages.texts(), path.says_made ? std::vector<std::string>{saved + " and " + sg2 + " has been recorded"}
                                                      : std::vector<std::string>{});

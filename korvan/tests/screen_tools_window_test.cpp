@@ -160,7 +160,7 @@ TEST(KorvanVelocity, LineFromTraceTwoToTraceFour) {
   // 40 samples at 2000 Hz over two spacings of 10 m.
   Drag(w.Ecran, 2500, 100, 4480, 140);
   EXPECT_EQ(h.messages.last().text, " 1000 ms  10 ms/trace Intertrace: 10");
-  EXPECT_EQ(h.messages.last().title, "");
+  EXPECT_EQ(h.messages.last().title, "KORVAN QMR650B");
   EXPECT_EQ(h.state.Depart_X, 0);
   EXPECT_EQ(h.state.Depart_Y, 0);
   // A line within one trace, or without time, is refused.

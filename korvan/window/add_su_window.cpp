@@ -133,8 +133,7 @@ void AddSuFilesWindow::Pointers(bool busy) {
 }
 
 void AddSuFilesWindow::Command2_Click() {
-  auto run = work_->begin();
-  if (!run) return;
+  if (work_->running()) return;  // a second press while one runs does nothing
   KorvanState& st = main_.st;
   MessageBoxes& msg = main_.sv.msg;
   Pointers(true);
@@ -150,26 +149,32 @@ void AddSuFilesWindow::Command2_Click() {
     }
   }
   // A join always starts from an empty output. An old one is replaced by the
-  // complete new one only, so a failed join never loses it.
-  if (Existe_file(st.Fichier_Sortie) &&
-      (!msg.yes(JoinExistsQuestion(st.Fichier_Sortie), MsgIcon::Question, kTitle) ||
-       !msg.yes(JoinEraseQuestion(st.Fichier_Sortie), MsgIcon::Question, kTitle))) {
+  // complete new one only, so a failed join never loses it. Asked before the
+  // run: a close under a question is dropped, as under any box of a window
+  // with no run on, and the user's answers stand.
+  const std::string output = st.Fichier_Sortie;
+  if (Existe_file(output) && (!msg.yes(JoinExistsQuestion(output), MsgIcon::Question, kTitle) ||
+                              !msg.yes(JoinEraseQuestion(output), MsgIcon::Question, kTitle))) {
     Pointers(false);
     return;
   }
+  auto run = work_->begin();
+  if (!run) return Pointers(false);
   ProgressBar1->setMinimum(1);
   ProgressBar1->setMaximum(std::max<int>(1, st.Nb_Fichiers));
   JoinResult r = JoinSuFiles(
-      inputs, st.Fichier_Sortie, Check1->isChecked(),
+      inputs, output, Check1->isChecked(),
       [&](int i, int) {
         ProgressBar1->setValue(i);
         Text10->setText(Q(AddingFileText(i)));
         main_.sv.pump.pump();
       },
       [&] { return !run->keep_going(main_.sv.pump); });
-  if (run->stopped()) {
+  if (run->stopped() && !r.ok) {
     // Closed meanwhile: the output was not written and no file was deleted.
+    // That is said, then the window goes.
     Pointers(false);
+    msg.ok(r.error, MsgIcon::Information, kTitle);
     return;
   }
   if (r.ok)

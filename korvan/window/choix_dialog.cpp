@@ -183,12 +183,11 @@ void ChoixDialog::Command1_Click() {
   w_.Record_Suivant();
   w_.SSTab1->setCurrentIndex(3);
   // The SU record is saved whatever becomes of its SEG-2 copy. Save as says
-  // nothing when both are whole; closing, there is nobody to tell.
+  // nothing when both are whole; a copy stopped by a close is said, then the
+  // window goes.
   const Seg2Copy copy = seg2_copy(G, *run);
   const std::string erased = EraseOlderCopy(G, older, copy);
-  if (copy.outcome == Seg2Copy::Outcome::Stopped ||
-      (copy.outcome == Seg2Copy::Outcome::Made && copy.words.empty()))
-    return;
+  if (copy.outcome == Seg2Copy::Outcome::Made && copy.words.empty()) return;
   const Seg2Box box = Seg2CopyBox(R, G, copy);
   w_.sv.msg.ok(box.text + erased, box.icon, kTitle);
 }
@@ -258,7 +257,6 @@ void ChoixDialog::Sauve_SEG2() {
   st.Dernier_Record = F;
   const Seg2Copy copy = seg2_copy(G, *run);
   const std::string erased = EraseOlderCopy(G, older, copy);
-  if (copy.outcome == Seg2Copy::Outcome::Stopped) return;  // closing: nobody to tell
   const Seg2Box box = Seg2CopyBox(F, G, copy);
   w_.sv.msg.ok(box.text + erased, box.icon, kTitle);
   w_.SSTab1->setCurrentIndex(3);

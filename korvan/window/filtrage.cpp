@@ -109,7 +109,9 @@ void Korvan::Filtrage_SU() {
   const std::optional<int> status = sv.proc.run_and_wait(batch, sv.pump, run->stop_check());
   unsetCursor();
   Ecran->setCursor(Qt::CrossCursor);
-  if (run->stopped()) return;  // closed or Quit meanwhile: the batch was ended
+  // Closed or Quit meanwhile: the batch was ended; what it left is said, then
+  // the window goes.
+  if (run->stopped()) return sv.msg.ok(StoppedText("Filter", in.out), MsgIcon::Information, kTitle);
 
   if (!status) return failed("/bin/sh could not run " + bat);
   const std::string said = ErrorLines(errors, 4);

@@ -128,17 +128,17 @@ void Korvan::Ecran_MouseUp(int, int, double x, double y) {
 
 void Korvan::velocity_release(double x, double y) {
   ApparentVelocity v = VelocityOfLine(st.Depart_X, st.Depart_Y, x, y, st.Intertrace, st.Freq_Campionamento);
-  sv.msg.ok(v.refusal.empty() ? v.message : v.refusal, MsgIcon::None, "");
+  sv.msg.ok(v.refusal.empty() ? v.message : v.refusal, MsgIcon::None, kTitle);
   st.Depart_X = 0;
   st.Depart_Y = 0;
 }
 
 bool Korvan::spectrum_release() {
   SpectrumBox b = SpectrumFromBox(st.Depart_X, st.Depart_Y, st.Arrivee_X, st.Arrivee_Y);
-  if (b.capped) sv.msg.ok(kMaximum16, MsgIcon::None, "");
+  if (b.capped) sv.msg.ok(kMaximum16, MsgIcon::None, kTitle);
   st.Mode_Spectre = 0;
   if (b.same_point) {
-    sv.msg.ok(kSamePoint, MsgIcon::None, "");
+    sv.msg.ok(kSamePoint, MsgIcon::None, kTitle);
     return false;
   }
   Ecran->setCursor(Qt::WaitCursor);
@@ -150,7 +150,7 @@ bool Korvan::spectrum_release() {
   if (std::filesystem::is_regular_file(program, ec))
     task = sv.proc.start({program, FreqlookArgs(st.Fichier_Affiche, b), WindowStyle::NormalNoFocus, {}});
   st.Depart_X = st.Depart_Y = st.Arrivee_X = st.Arrivee_Y = 0;
-  if (!task) sv.msg.ok(kFreqlookMissing, MsgIcon::None, "");
+  if (!task) sv.msg.ok(kFreqlookMissing, MsgIcon::None, kTitle);
   Ecran->setCursor(Qt::ArrowCursor);
   unsetCursor();
   return true;
@@ -161,7 +161,7 @@ void Korvan::zoom_release() {
   const int16_t premier = st.Premier_Echantillon, dernier = st.Dernier_Echantillon;
   ZoomWindow z = ZoomFromBox(st.Depart_X, st.Depart_Y, st.Arrivee_X, st.Arrivee_Y, st.Nb_Campioni);
   if (!z.refusal.empty()) {
-    sv.msg.ok(z.refusal, MsgIcon::None, "");
+    sv.msg.ok(z.refusal, MsgIcon::None, kTitle);
     st.Mode_Zoom = 0;
     return;
   }
@@ -191,7 +191,7 @@ void Korvan::LinVel_Click() {
     return;
   }
   if (st.Mode_Zoom == 1) {
-    sv.msg.ok("Velocity not possible with zoom ", MsgIcon::None, "");
+    sv.msg.ok("Velocity not possible with zoom ", MsgIcon::None, kTitle);
     return;
   }
   const double before = st.Intertrace;

@@ -160,16 +160,14 @@ void SegyWindow::Command1_Click() {
 }
 
 void SegyWindow::Command2_Click() {
-  if (source_.empty()) return;
-  auto run = work_->begin();
-  if (!run) return;
+  if (source_.empty() || work_->running()) return;  // a second press while one runs does nothing
   KorvanServices& sv = main_.sv;
   const std::string source = source_, output = output_;  // whatever happens to the boxes meanwhile
   const std::string text = Text1->toPlainText().toUtf8().toStdString();
   Pointers(true);
-  auto end = [&](const std::string& box) {
+  auto end = [&](const std::string& box, MsgIcon icon = MsgIcon::Critical) {
     Pointers(false);
-    if (!box.empty()) sv.msg.ok(box, MsgIcon::Critical, kTitle);
+    if (!box.empty()) sv.msg.ok(box, icon, kTitle);
   };
   // The reel header first, kept as header.sgy beside the program's files.
   auto L = SegySourceLayout(source);
@@ -179,12 +177,17 @@ void SegyWindow::Command2_Click() {
   const std::string header_sgy = sv.work_folder + "/header.sgy";
   if (!WriteFileAtomic(header_sgy, SegyReelHeader(text, *first, L->traces)) || !Existe_file(header_sgy))
     return end(header_sgy + " must be in KORVAN folder !");
+  // Asked before the run: a close under the question is dropped, as under
+  // any box of a window with no run on, and the user's answer stands.
   if (Existe_file(output) && !sv.msg.yes(SegyReplaceQuestion(output), MsgIcon::Question, kTitle)) return end("");
-  if (run->stopped()) return end("");
-  // The old file is replaced only by a complete new one; the window answers
-  // while the traces are written.
+  // While the traces are written no other file is chosen and no second
+  // conversion starts; a close stops it. The old file is replaced only by a
+  // complete new one.
+  auto run = work_->begin();
+  if (!run) return end("");
   auto r = ConvertSuToSegy(source, output, text, "", [&] { return run->keep_going(sv.pump); });
-  if (run->stopped()) return end("");  // closed meanwhile: nothing written, nobody to tell
+  // Closed meanwhile: what was left is said, then the window goes.
+  if (run->stopped()) return end(StoppedText("Conversion", output), MsgIcon::Information);
   if (!r) return end(r.error());
   main_.st.Nb_Campioni = r->ns;
   main_.st.Nb_Tracce = static_cast<int32_t>(r->traces);

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+#include "common/files.hpp"
 #include "common/testing/testsupport.hpp"
 #include "common/testing/wait_until.hpp"
 #include "conversion/shell/start_window.hpp"
@@ -24,8 +25,10 @@
 #include "keysheet/tests/su_files.hpp"
 #include "keysheet/window/excelf.hpp"
 #include "keysheet/window/grille.hpp"
+#include "korvan/window/add_su_window.hpp"
 #include "korvan/window/choix_dialog.hpp"
 #include "korvan/window/main_window.hpp"
+#include "korvan/window/segy_window.hpp"
 #include "platform/process.hpp"
 #include "platform/qt/grid.hpp"
 #include "platform/qtbase/dialogs.hpp"
@@ -146,6 +149,37 @@ struct Velscan {
   }
 };
 
+// korvan started as main() starts it, its folders in `d`, with a dialog that
+// hands over the files it is told.
+struct Korvan {
+  keld::testing::ScopedEnv win;
+  std::string data;
+  QtMessageBoxes msg;
+  DialogRecorder dialogs;
+  ProcessRecorder launcher;
+  QtEventPump pump;
+  sim::SimPort port;
+  korvan::KorvanState state;
+  korvan::KorvanServices sv;
+  korvan::Korvan window{state, sv};
+  static std::string Folders(const TempDir& d) {
+    for (const char* f : {"kwin", "kprog", "kwork/DATA"}) fs::create_directories(d / f);
+    return d / "kwork/DATA";
+  }
+  explicit Korvan(const TempDir& d)
+      : win("KELD_WINDIR", d / "kwin"), data(Folders(d)),
+        sv{msg, launcher, pump, dialogs, port, d / "kprog", d / "kwork", 0, [] {}, [] {}} {
+    msg.set_parent(&window);
+    window.resize(1000, 700);
+    EXPECT_TRUE(window.Startup());
+  }
+  std::string Su(const std::string& name) const {  // three traces in the data folder
+    keysheet::testfiles::WriteBytes(data + "/" + name, keysheet::testfiles::MakeSu(3, 10, 1000));
+    return data + "/" + name;
+  }
+  bool Exposed(QWidget* w) { return Pumped([&] { return w->windowHandle()->isExposed(); }); }
+};
+
 // The close box of a window clicked under the first box of a handler or of
 // the start-up, in each program that asks, with its own boxes: with no run
 // on, the close is dropped, every box is shown and answered by the user, and
@@ -245,34 +279,59 @@ TEST(ClosesUnderBoxes, TheUserAnswersEveryBoxAndOnlyARunEndsWithTheWindow) {
        Export(8, " This module writes one file per channel")},
       {"conversion", "under a handler's first box (one file with x channels)",
        Export(24, "This module allow you to export data")},
+      // The user's Yes stands in korvan: each question is asked before its run.
       {"korvan", "under the question of Save as (the record exists, Yes)",
        [&](Answerer& a, std::function<QWidget*()>& target) {
          const std::string record = d / "kwork/DATA/FILE1000.SU";
          a.under = record;  // not under what the start-up may say
-         keld::testing::ScopedEnv win("KELD_WINDIR", d / "kwin");
-         for (const char* f : {"kwin", "kprog", "kwork/DATA"}) fs::create_directories(d / f);
-         QtMessageBoxes msg;
-         QtDialogs dialogs;
-         ProcessRecorder launcher;
-         QtEventPump pump;
-         sim::SimPort port;
-         korvan::KorvanState state;
-         korvan::KorvanServices sv{msg, launcher, pump, dialogs, port, d / "kprog", d / "kwork", 0, [] {}, [] {}};
-         korvan::Korvan w(state, sv);
-         msg.set_parent(&w);
-         dialogs.set_parent(&w);
-         target = [&w] { return &w; };
-         w.resize(1000, 700);
-         EXPECT_TRUE(w.Startup());
+         Korvan k(d);
+         target = [&k] { return &k.window; };
          keld::testing::WriteText(record, "the shot of last week");
          const auto shot = keysheet::testfiles::MakeSu(3, 10, 1000);
-         keysheet::testfiles::WriteBytes(state.Fichier_Temp, shot);
-         w.show_choix();
-         EXPECT_TRUE(w.choix() && Pumped([&] { return w.choix()->windowHandle()->isExposed(); }));
-         w.choix()->Command1->click();
-         EXPECT_TRUE(Settled() && w.isVisible());
-         EXPECT_EQ(keld::testing::ReadBytes(record), shot);  // the user's Yes stands
+         keysheet::testfiles::WriteBytes(k.state.Fichier_Temp, shot);
+         k.window.show_choix();
+         EXPECT_TRUE(k.window.choix() && k.Exposed(k.window.choix()));
+         k.window.choix()->Command1->click();
+         EXPECT_TRUE(Settled() && k.window.isVisible());
+         EXPECT_EQ(keld::testing::ReadBytes(record), shot);
          return std::vector<std::string>{record + " already exists, do you want to erase it ?"};
+       }},
+      {"korvan", "under the question of the SEG-Y export (the output exists, Yes)",
+       [&](Answerer& a, std::function<QWidget*()>& target) {
+         const std::string out = d / "kwork/DATA/LINE.SGY";
+         a.under = out;
+         Korvan k(d);
+         k.window.show_segy();
+         korvan::SegyWindow* s = k.window.segy();
+         target = [s] { return s; };
+         k.dialogs.files.push_back(k.Su("LINE.su"));
+         s->Command1->click();
+         keld::testing::WriteText(out, "the export of last week");
+         EXPECT_TRUE(k.Exposed(s));
+         s->Command2->click();
+         EXPECT_TRUE(Settled() && k.window.isVisible());
+         EXPECT_EQ(FileLength(out).value_or(0), 3600 + 3 * (240 + 4 * 10));  // written after Yes
+         return std::vector<std::string>{out + " file already exists, substitute it?",
+                                         out + " has been recorded OK size:"};
+       }},
+      {"korvan", "under the questions of Add SU files (the output exists, Yes to both)",
+       [&](Answerer& a, std::function<QWidget*()>& target) {
+         const std::string out = d / "kwork/DATA/JOINED.su";
+         a.under = out;
+         Korvan k(d);
+         k.window.show_add_su();
+         korvan::AddSuFilesWindow* j = k.window.add_su();
+         target = [j] { return j; };
+         k.dialogs.multi.push_back(std::vector<std::string>{k.Su("A.su"), k.Su("B.su")});
+         j->Command1->click();
+         j->Text2->setText(QString::fromStdString(out));
+         keld::testing::WriteText(out, "the join of last week");
+         EXPECT_TRUE(k.Exposed(j));
+         j->Command2->click();
+         EXPECT_TRUE(Settled() && j->isVisible());
+         EXPECT_EQ(FileLength(out).value_or(0), 2 * 3 * (240 + 4 * 10));  // written after Yes
+         return std::vector<std::string>{out + " file already exists, append new files ?", "Erase " + out + " ?",
+                                         out + " has been recorded OK size:"};
        }},
       {"velscan", "under a start-up box (the output exists)",
        [&](Answerer&, std::function<QWidget*()>& target) {

@@ -170,6 +170,20 @@ TEST_F(MidRun, ClosingThePickWindowStopsTheBatch) {
   OldStackKept();
 }
 
+// Closed under the box that says where the batch was saved: it is not run,
+// and that is said before the window goes.
+TEST_F(MidRun, ClosedUnderTheSavedBoxTheBatchIsNotRun) {
+  h.messages.while_shown = [&](const MessageShown& m) {
+    if (m.text == Saved()) p().close();
+  };
+  Run();
+  Settle([&] { return !p().isVisible(); });
+  EXPECT_FALSE(p().isVisible());
+  EXPECT_FALSE(Started());
+  EXPECT_EQ(h.messages.texts().back(), "The batch was cancelled: " + out + " kept as it was");
+  OldStackKept();
+}
+
 TEST_F(MidRun, QuitStopsTheBatchAndClosesBothWindows) {
   WhenStarted([&] {
     h.window.close();

@@ -70,7 +70,9 @@ void PickWindow::Command1_Click() {
     B = elsewhere;
   }
   msg.ok(" The batch has been saved as " + B + moved, MsgIcon::Information, kTitle);
-  if (run->stopped()) return;
+  // Closed under that box: the batch is not run, and that is said before the
+  // window goes.
+  if (run->stopped()) return msg.ok("The batch was cancelled: " + OutputLeft(out), MsgIcon::Information, kTitle);
   Ordre_Batch = line;
   if (!run_batch(*run, B, workdir, out)) return;
   auto h = Ecriture_History(input, out, line, home);

@@ -19,7 +19,9 @@
 #include <filesystem>
 #include <limits>
 
+#include "common/files.hpp"
 #include "common/numtext.hpp"
+#include "conversion/shell/stopped_box.hpp"
 #include "platform/qtbase/work_guard.hpp"
 
 namespace keld::conversion {
@@ -211,7 +213,7 @@ bool RecordWindow::Run(RecordRun run, const RecordReader& read, const Closing& h
   setCursor(Qt::WaitCursor);
   const RecordOutcome out = ConvertRecords(run, read);
   unsetCursor();  // the arrow comes back whatever happened
-  if (out.stopped) return false;  // closed or Quit: nobody left to tell
+  if (TellStopped(cx_, *work, StoppedText("Conversion", run.output))) return false;  // the window goes after
   if (!out.ok()) {
     ProgressBar1->reset();  // the bar shows no progress beside a failure
     msg.ok(out.error->message(), out.error->critical || out.error->number == 0 ? MsgIcon::Critical : MsgIcon::None,
