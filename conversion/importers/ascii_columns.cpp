@@ -63,16 +63,6 @@ Status ColumnValues::line(std::string_view l) {
   }
 }
 
-Result<std::vector<float>> ReadColumnValues(std::string_view text) {
-  std::vector<float> out;
-  out.reserve(text.size() / 4);
-  ColumnValues values(&out);
-  Status s = values.feed(text);
-  if (s) s = values.end();
-  if (!s) return Result<std::vector<float>>::failure(s.error);
-  return out;
-}
-
 int64_t ColumnTraces(int64_t values, int ns) {
   if (ns <= 0) return 0;
   return static_cast<int64_t>(std::nearbyint(static_cast<double>(values) / ns));
@@ -105,19 +95,6 @@ Result<SuTrace> ColumnTrace(const std::vector<float>& values, const ColumnParams
   for (int i = 0; i < p.ns; ++i)
     tr.samples[static_cast<size_t>(i)] = values[static_cast<size_t>(static_cast<int64_t>(i) * p.traces + t)];
   return tr;
-}
-
-Result<std::vector<SuTrace>> ImportColumns(const std::vector<float>& values, const ColumnParams& p) {
-  using R = Result<std::vector<SuTrace>>;
-  if (Status s = CheckColumns(static_cast<int64_t>(values.size()), p); !s) return R::failure(s.error);
-  std::vector<SuTrace> out;
-  out.reserve(static_cast<size_t>(p.traces));
-  for (int t = 0; t < p.traces; ++t) {
-    auto tr = ColumnTrace(values, p, t);
-    if (!tr) return R::failure(tr.error());
-    out.push_back(std::move(*tr));
-  }
-  return out;
 }
 
 }  // namespace keld::conversion

@@ -36,9 +36,6 @@ class ColumnValues {
   std::string partial_;  // the start of a line a piece cut
 };
 
-// Every value of a whole text (as ColumnValues reads it).
-Result<std::vector<float>> ReadColumnValues(std::string_view text);
-
 // The trace count that `values` values of `ns` samples make: values / ns,
 // rounded to the nearest whole number (halves to even); 0 when ns <= 0.
 int64_t ColumnTraces(int64_t values, int ns);
@@ -56,7 +53,5 @@ Status CheckColumns(int64_t values, const ColumnParams& p);
 // Trace t (from 0) of values that passed CheckColumns: value k (from 0) is
 // sample k / traces of trace k % traces.
 Result<SuTrace> ColumnTrace(const std::vector<float>& values, const ColumnParams& p, int t);
-// Every trace of the values.
-Result<std::vector<SuTrace>> ImportColumns(const std::vector<float>& values, const ColumnParams& p);
 
 }  // namespace keld::conversion

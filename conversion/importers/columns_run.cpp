@@ -25,31 +25,35 @@ ReadEnd ReadColumnsText(RecordSource& file, const std::string& name, ColumnValue
 
 }  // namespace
 
+ReadEnd ReadColumnsRecord(RecordSource& file, const std::string& name, const ColumnParams& p, const TraceSink& give) {
+  if (Status s = CheckColumns(INT64_MAX, p); !s) return ImportError{0, s.error};  // a count below 1
+  // Every value takes a character, and all but the last a separator: the
+  // counts are checked against the length before room is made for them.
+  const int64_t need = static_cast<int64_t>(p.ns) * p.traces;
+  if (need > (file.size() + 1) / 2)
+    return ImportError{0, name + ": " + std::to_string(file.size()) + " bytes cannot hold the " +
+                              std::to_string(need) + " values of " + std::to_string(p.traces) + " traces of " +
+                              std::to_string(p.ns) + " samples"};
+  std::vector<float> kept;
+  kept.reserve(static_cast<size_t>(need));
+  ColumnValues values(&kept, need);
+  if (ReadEnd e = ReadColumnsText(file, name, values)) return e;
+  if (Status s = CheckColumns(values.count(), p); !s) return ImportError{0, name + ": " + s.error};
+  for (int t = 0; t < p.traces; ++t) {
+    if (!file.go_on()) return Unreadable(name);  // the run was stopped
+    auto tr = ColumnTrace(kept, p, t);
+    if (!tr) return ImportError{0, name + ": " + tr.error()};
+    if (ReadEnd e = give(tr->header, tr->samples)) return e;
+  }
+  return std::nullopt;
+}
+
 RecordOutcome ConvertColumns(const std::string& input, RecordRun run, const ColumnParams& p) {
   run.files = {input};
   run.records = 1;
   run.limit = false;
-  return ConvertRecords(run, [&p](RecordSource& file, const std::string& name, int, const TraceSink& give) -> ReadEnd {
-    if (Status s = CheckColumns(INT64_MAX, p); !s) return ImportError{0, s.error};  // a count below 1
-    // Every value takes a character, and all but the last a separator: the
-    // counts are checked against the length before room is made for them.
-    const int64_t need = static_cast<int64_t>(p.ns) * p.traces;
-    if (need > (file.size() + 1) / 2)
-      return ImportError{0, name + ": " + std::to_string(file.size()) + " bytes cannot hold the " +
-                                std::to_string(need) + " values of " + std::to_string(p.traces) + " traces of " +
-                                std::to_string(p.ns) + " samples"};
-    std::vector<float> kept;
-    kept.reserve(static_cast<size_t>(need));
-    ColumnValues values(&kept, need);
-    if (ReadEnd e = ReadColumnsText(file, name, values)) return e;
-    if (Status s = CheckColumns(values.count(), p); !s) return ImportError{0, name + ": " + s.error};
-    for (int t = 0; t < p.traces; ++t) {
-      if (!file.go_on()) return Unreadable(name);  // the run was stopped
-      auto tr = ColumnTrace(kept, p, t);
-      if (!tr) return ImportError{0, name + ": " + tr.error()};
-      if (ReadEnd e = give(tr->header, tr->samples)) return e;
-    }
-    return std::nullopt;
+  return ConvertRecords(run, [&p](RecordSource& file, const std::string& name, int, const TraceSink& give) {
+    return ReadColumnsRecord(file, name, p, give);
   });
 }
 

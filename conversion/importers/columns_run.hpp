@@ -15,6 +15,11 @@
 
 namespace keld::conversion {
 
+// The traces of a columns file, handed to `give` one by one: the typed
+// counts checked against the file's length before room is made, the text
+// read a piece at a time, `file.go_on()` asked before every trace.
+ReadEnd ReadColumnsRecord(RecordSource& file, const std::string& name, const ColumnParams& p, const TraceSink& give);
+
 // Converts `input` into `run.output` (the run's files and record count are
 // set here).
 RecordOutcome ConvertColumns(const std::string& input, RecordRun run, const ColumnParams& p);

@@ -7,23 +7,31 @@
 
 #include "common/testing/testsupport.hpp"
 #include "conversion/importers/columns_run.hpp"
+#include "conversion/importers/records/tests/collect_traces.hpp"
 #include "conversion/shell/su_ascii.hpp"
 
 using namespace keld;
 using namespace keld::conversion;
+using keld::conversion::testing::Collect;
 using keld::testing::TempDir;
 
+namespace {
+// The traces the conversion makes of `text`.
+Imported<std::vector<SuTrace>> Columns(std::string_view text, const ColumnParams& p) {
+  return Collect(ReadColumnsRecord, Bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                 std::string("f"), p);
+}
+}  // namespace
+
 TEST(AsciiColumns, ColumnsBecomeTraces) {
-  auto v = ReadColumnValues("1,2,3,4\r\n5, 6 ,7,8\r\n\r\n9,10,11,-1.5e1\n");
-  ASSERT_TRUE(v.ok()) << v.error();
-  ASSERT_EQ(v->size(), 12u);
+  const std::string_view v = "1,2,3,4\r\n5, 6 ,7,8\r\n\r\n9,10,11,-1.5e1\n";
   EXPECT_EQ(ColumnTraces(12, 3), 4);
   EXPECT_EQ(ColumnTraces(1024, 512), 2);
   EXPECT_EQ(ColumnTraces(5, 2), 2);  // 2.5 to even
   EXPECT_EQ(ColumnTraces(1, 1), 1);  // one value of one sample is one trace
   EXPECT_EQ(ColumnTraces(10, 0), 0);
-  auto t = ImportColumns(*v, {3, 4, 100, true});
-  ASSERT_TRUE(t.ok()) << t.error();
+  auto t = Columns(v, {3, 4, 100, true});
+  ASSERT_TRUE(t) << t.error().what;
   ASSERT_EQ(t->size(), 4u);
   EXPECT_EQ((*t)[3].samples, (std::vector<float>{4, 8, -15}));
   EXPECT_EQ((*t)[0].samples, (std::vector<float>{1, 5, 9}));
@@ -35,18 +43,19 @@ TEST(AsciiColumns, ColumnsBecomeTraces) {
   EXPECT_EQ(h.nhs, 95);
   EXPECT_EQ(h.trid, 1);
   EXPECT_EQ(h.dt, 100);
-  EXPECT_EQ(ImportColumns(*v, {3, 4, 100, false})->at(0).header.nhs, 1);
+  EXPECT_EQ(Columns(v, {3, 4, 100, false})->at(0).header.nhs, 1);
 }
 
 TEST(AsciiColumns, ShortFilesAndBadValuesAreRefused) {
-  auto v = ReadColumnValues("1,2\n3,4\n");
-  EXPECT_NE(ImportColumns(*v, {3, 2, 1, false}).error().find("fewer than the 6"), std::string::npos);
-  EXPECT_FALSE(ImportColumns(*v, {0, 2, 1, false}).ok());
-  EXPECT_FALSE(ImportColumns(*v, {2, 0, 1, false}).ok());
-  EXPECT_TRUE(ReadColumnValues("")->empty());
+  const std::string_view v = "1,2    \n3,4    \n";  // room for 8 values, 4 given
+  EXPECT_EQ(Columns(v, {3, 2, 1, false}).error().what, "f: The file holds 4 values, fewer than the 6 of 2 traces of 3 samples");
+  EXPECT_EQ(Columns(v, {5, 2, 1, false}).error().what, "f: 16 bytes cannot hold the 10 values of 2 traces of 5 samples");
+  EXPECT_FALSE(Columns(v, {0, 2, 1, false}));
+  EXPECT_FALSE(Columns(v, {2, -1, 1, false}));
   // One comma at a line's end ends its last value; any other empty value is
   // refused. Read whole and in two pieces cut anywhere, alike.
   const std::tuple<std::string, std::vector<float>, std::string> texts[] = {
+      {"", {}, ""},
       {"1,2,\r\n3,4,\r\n", {1, 2, 3, 4}, ""},
       {"1.5,-2, \r\n\r\n3e1 ,4\n5,", {1.5f, -2, 30, 4, 5}, ""},
       {"1,2\n3,x4\n", {}, "Line 2, value 2: \"x4\" is not a number"},

@@ -7,7 +7,8 @@
 
 #include "common/bytes.hpp"
 #include "common/testing/testsupport.hpp"
-#include "conversion/importers/ascii_columns.hpp"
+#include "conversion/importers/columns_run.hpp"
+#include "conversion/importers/records/tests/collect_traces.hpp"
 #include "conversion/rtoaw/dzt.hpp"
 
 using namespace keld;
@@ -54,11 +55,13 @@ TEST(Dzt, RealFilesAsTheirReadmeDescribesThem) {
     EXPECT_EQ(h->antenna, "400MHz");
     // Step 1 then step 2: the SU samples are the file's, signed about 32768.
     const std::string text = DztColumnsText(b, *h, 0);
-    auto values = conversion::ReadColumnValues(text);
-    ASSERT_TRUE(values.ok()) << values.error();
-    EXPECT_EQ(conversion::ColumnTraces(static_cast<int64_t>(values->size()), h->samples), f.scans);
-    auto su = conversion::ImportColumns(*values, {h->samples, static_cast<int>(f.scans), 100, true});
-    ASSERT_TRUE(su.ok()) << su.error();
+    conversion::ColumnValues values;
+    ASSERT_TRUE(values.feed(text) && values.end());
+    EXPECT_EQ(conversion::ColumnTraces(values.count(), h->samples), f.scans);
+    auto su = conversion::testing::Collect(
+        conversion::ReadColumnsRecord, conversion::Bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+        std::string("f"), conversion::ColumnParams{h->samples, static_cast<int>(f.scans), 100, true});
+    ASSERT_TRUE(su) << su.error().what;
     for (int64_t s : {int64_t{0}, f.scans / 2, f.scans - 1})
       for (int i : {0, 2, 255, 511})
         EXPECT_EQ((*su)[s].samples[i],
