@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!ws) return 0;
   const Bytes bytes(data, size);
   int32_t v[2] = {};
-  std::memcpy(v, data, std::min(size, sizeof v));
+  if (size) std::memcpy(v, data, std::min(size, sizeof v));
   CheckTraces(bytes, whole, {v[0], v[1], 1, true});
   for (int ns : {1, 3, 512}) {
     const int64_t traces = ColumnTraces(static_cast<int64_t>(whole.size()), ns);
