@@ -380,16 +380,13 @@ TEST(Failures, KorvanStoresAGarbledBlockAsItCame) {
 // source, clips at both at 250 Hz (samples 2 and 3: +8388607, -8388608).
 TEST(Failures, BoardtestFailsABlockCutOrShiftedOnTheWayNeverASignal) {
   using K = BlockFault::Kind;
-  struct Case {
-    const char* what;
-    std::vector<BlockFault> faults;
-    int unit, freq, want;
-  } cases[] = {{"a clipped first break", {}, 0, 250, 1},
-               {"a block garbled in place", {{K::Garble, 7, 0}}, 7, 1000, 1},
-               {"one byte lost, every later one shifted", {{K::Cut, 12, 3, -1, 191}}, 12, 8000, 0},
-               {"a block cut to 100 bytes", {{K::Cut, 30, 1, -1, 100}}, 30, 250, 0},
-               {"a block more than asked", {{K::Extra, 48, 1}}, 48, 16000, 0}};
-  for (const Case& c : cases) {
+  const struct { const char* what; std::vector<BlockFault> faults; int unit, freq, want; } cases[] = {
+      {"a clipped first break", {}, 0, 250, 1},
+      {"a block garbled in place", {{K::Garble, 7, 0}}, 7, 1000, 1},
+      {"one byte lost, every later one shifted", {{K::Cut, 12, 3, -1, 191}}, 12, 8000, 0},
+      {"a block cut to 100 bytes", {{K::Cut, 30, 1, -1, 100}}, 30, 250, 0},
+      {"a block more than asked", {{K::Extra, 48, 1}}, 48, 16000, 0}};
+  for (const auto& c : cases) {
     SimConfig sim;
     for (int u = 0; u <= 48; ++u) sim.units.push_back(u);
     sim.faults = c.faults;

@@ -167,25 +167,16 @@ TEST(OutputFiles, SigkillMidWriteLeavesNothingButTheTargets) {
   WriteText(d / "old.su", "old");
   WriteText(d / "real.su", "real");
   fs::create_symlink("real.su", d / "link.su");
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     (void)WriteFileAtomic(d / "done.su", std::string("whole"));
     AtomicFile a(d / "old.su"), b(d / "new.su"), c(d / "link.su");
-    bool wrote = true;
-    for (AtomicFile* f : {&a, &b, &c})
-      wrote = wrote && f->write(std::string(1 << 20, 'x')) && std::fflush(f->handle()) == 0;
-    (void)!::write(fds[1], wrote ? "w" : "-", 1);  // a MiB in each new file
-    for (;;) ::pause();
+    for (AtomicFile* f : {&a, &b, &c})  // a MiB in each new file, or no SIGKILL
+      if (!f->write(std::string(1 << 20, 'x')) || std::fflush(f->handle()) != 0) ::_exit(1);
+    ::kill(::getpid(), SIGKILL);
+    ::_exit(2);
   }
-  ::close(fds[1]);
-  char said = 0;
-  EXPECT_EQ(::read(fds[0], &said, 1), 1);
-  EXPECT_EQ(said, 'w');
-  ::close(fds[0]);
-  ASSERT_EQ(::kill(pid, SIGKILL), 0);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;

@@ -376,13 +376,8 @@ TEST(Exports, ACutLastTraceIsRefusedByEverySuExportAndNamedFromKgs) {
   keld::testing::WriteText(kgs, std::string(k.begin(), k.end()));
   const std::string refused =
       su + ": not a whole number of traces (507800 bytes: 119 traces of 1000 samples, then 3240 bytes of trace 120)";
-  const struct {
-    int option;
-    std::string input, said, output;
-    size_t traces;  // in the output (0: none written)
-  } rows[] = {
-      {8, su, refused, d / "ROLL.01", 0},
-      {24, su, refused, d / "ROLL.txt", 0},
+  const struct { int option; std::string input, said, output; size_t traces; } rows[] = {  // traces: 0, none written
+      {8, su, refused, d / "ROLL.01", 0}, {24, su, refused, d / "ROLL.txt", 0},
       {11, su, "File conversion error\r\n" + refused, d / "ROLL.DAT", 0},
       {15, su, refused, d / "ROLL.SGY", 0},
       {3, kgs, kgs + ": trace 11 left out, cut after 744 of its 1240 bytes\n" + kCheckFile, d / "SHOT.SU", 10},
@@ -393,12 +388,8 @@ TEST(Exports, ACutLastTraceIsRefusedByEverySuExportAndNamedFromKgs) {
     h.dialogs.files.push_back(row.input);
     h.Choose(row.option);  // the ASCII exports run at once
     QWidget* w = h.window->Opened("Option" + std::to_string(row.option));
-    if (auto* c = qobject_cast<ConvertWindow*>(w)) {
-      c->Command3->click();
-      c->Command2->click();  // the prompts cancelled: 0 each
-    } else if (auto* s = qobject_cast<Su2SgyWindow*>(w)) {
-      s->Command3->click();
-    }
+    if (auto* c = qobject_cast<ConvertWindow*>(w)) c->Command3->click(), c->Command2->click();  // prompts cancelled: 0
+    if (auto* s = qobject_cast<Su2SgyWindow*>(w)) s->Command3->click();
     EXPECT_EQ(h.messages.last().text, row.said);
     auto out = ReadSuFile(row.output);
     EXPECT_EQ(out ? out->size() : 0u, row.traces);

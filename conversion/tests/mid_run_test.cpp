@@ -384,11 +384,9 @@ TEST_F(MidRun, ImportsStopBetweenTracesWhenClosedOrQuit) {
   for (int i = 0; i < 8000; ++i) profile += trace;
   keld::testing::WriteText(dt1, profile);
   const std::string txt = data + "/columns.TXT";
-  std::string row;
+  std::string row, columns;
   for (int t = 0; t < 2000; ++t) row += "-3E-03,";
-  row += "\r\n";
-  std::string columns;
-  for (int i = 0; i < 500; ++i) columns += row;
+  for (int i = 0; i < 500; ++i) columns += row + "\r\n";
   keld::testing::WriteText(txt, columns);
   const struct {
     int option;

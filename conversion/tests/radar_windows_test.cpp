@@ -221,9 +221,7 @@ TEST_F(RadarWindows, AsciiColumnsAskNothingMoreOnceAClosedWindowStopsTheRun) {
     w->Text2->setText(QString::fromStdString(d / "LINE.SU"));
     if (select) h.dialogs.files.push_back(d / "LINE.TXT");
     for (const char* typed : {"3", "4", "100"}) h.messages.type(typed);
-    h.messages.while_shown = [&](const MessageShown& m) {
-      if (m.is_input && w) w->close();
-    };
+    h.messages.while_shown = [&](const MessageShown& m) { if (m.is_input && w) w->close(); };
     (select ? w->Command1 : w->Command3)->click();
     h.messages.while_shown = nullptr;
     int asked = 0;

@@ -138,16 +138,14 @@ TEST_F(Composition, EqualisationGivesEveryTraceTheSameDeflectionAndInversionSwap
 // 4004 / 4000 x 1000 falls just below 1001 in floating point.
 TEST_F(Composition, EveryModeDrawsTheLastSampleOfTheTimeToDraw) {
   const std::tuple<int, int, const char*, int32_t> rows[] = {  // ns, dt, time to draw, samples drawn
-      {1001, 4000, "4004", 1001}, {2002, 500, "1001", 2002}, {1001, 2000, "2002", 1001}, {1001, 250, "250", 1000}};
+      {2002, 500, "1001", 2002}, {1001, 2000, "2002", 1001}, {1001, 250, "250", 1000}, {1001, 4000, "4004", 1001}};
   for (auto [ns, dt, time, S] : rows) {
     make({}, 1, ns, dt);
     c.Text6 = time;
     run();
     EXPECT_EQ(mv.S, S) << ns << " x " << dt;
   }
-  // On 100 mm, sample 1001 lies 1000 x 5670 / 1001 = 5664.34 below the top edge.
-  make({}, 1, 1001, 4000);
-  c.Text6 = "4004";
+  // The last row's on 100 mm: sample 1001 lies 1000 x 5670 / 1001 = 5664.34 below the top edge.
   for (int mode : {0, 1, 3}) {
     c.combo1 = mode;
     run();

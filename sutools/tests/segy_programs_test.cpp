@@ -169,24 +169,19 @@ TEST_F(SegyPrograms, SegycleanKeepsAllButSeismicUnixsOptionalWords) {
     for (int k = 0; k < kNs; ++k) put_f32le(h + 240 + 4 * k, static_cast<float>(k - 100 * t));
   }
   Bytes want = in;
-  const struct {
-    int byte, width;
-  } optional[] = {{180, 4}, {184, 4}, {188, 4}, {192, 4}, {196, 4}, {200, 4}, {204, 4}, {208, 2}};
+  const std::pair<int, size_t> optional[] = {{180, 4}, {184, 4}, {188, 4}, {192, 4},
+                                             {196, 4}, {200, 4}, {204, 4}, {208, 2}};  // byte, width
   for (int t = 0; t < kTraces; ++t)
-    for (auto w : optional) std::memset(want.data() + t * tl + w.byte, 0, static_cast<size_t>(w.width));
+    for (auto [byte, width] : optional) std::memset(want.data() + t * tl + byte, 0, width);
   keld::testing::WriteText(dir / "all.su", std::string(in.begin(), in.end()));
+  const std::string clean = Prog("segyclean"), round_trip =
+      Prog("segyhdrs") + " <all.su && " + Prog("segywrite") +
+      " <all.su tape=all.sgy conv=1 trmin=1 trmax=10000 endian=0 buffer=1 errmax=0 && " + Prog("segyread") +
+      " tape=all.sgy conv=1 over=0 endian=0 | " + clean + " >back.su";
   std::string msg;
-  ASSERT_EQ(Run(Prog("segyclean") + " <all.su >clean.su && cat all.su | " + Prog("segyclean") + " >piped.su", &msg), 0)
-      << msg;
-  EXPECT_TRUE(ReadBytes(dir / "clean.su") == want);
-  EXPECT_TRUE(ReadBytes(dir / "piped.su") == want);
-  ASSERT_EQ(Run(Prog("segyhdrs") + " <all.su && " + Prog("segywrite") +
-                    " <all.su tape=all.sgy conv=1 trmin=1 trmax=10000 endian=0 buffer=1 errmax=0 && " +
-                    Prog("segyread") + " tape=all.sgy conv=1 over=0 endian=0 | " + Prog("segyclean") + " >back.su",
-                &msg),
-            0)
-      << msg;
-  EXPECT_TRUE(ReadBytes(dir / "back.su") == want);
+  ASSERT_EQ(Run(clean + " <all.su >clean.su && cat all.su | " + clean + " >piped.su", &msg), 0) << msg;
+  EXPECT_EQ(Run(round_trip, &msg), 0) << msg;
+  for (const char* out : {"clean.su", "piped.su", "back.su"}) EXPECT_TRUE(ReadBytes(dir / out) == want) << out;
 }
 
 // Ten traces, the last cut: trmax=9 takes the nine whole ones and reads no

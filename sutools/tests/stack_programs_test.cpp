@@ -306,10 +306,8 @@ TEST(StackPrograms, SunmoMuteEndsWhereTheExactStretchReachesSmute) {
   KELD_REQUIRE_TESTDATA(su, "su");
   const std::string in = " <" + ShellQuote(su + "/su_demos_groundroll_raw_le.su");
   const std::string picks = "tnmo=.2,1.0,1.8 vnmo=1500,2200,3000";
-  const struct {
-    std::string args;
-    int trace, first_kept;
-  } rows[] = {{picks, 20, 141}, {picks, 54, 369}, {picks, 94, 602}, {picks, 113, 690}, {"tnmo=0 vnmo=2000", 108, 480}};
+  const struct { std::string args; int trace, first_kept; } rows[] = {
+      {picks, 20, 141}, {picks, 54, 369}, {picks, 94, 602}, {picks, 113, 690}, {"tnmo=0 vnmo=2000", 108, 480}};
   TempDir d;
   for (const auto& r : rows) {
     std::string out;

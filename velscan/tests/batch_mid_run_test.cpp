@@ -173,9 +173,7 @@ TEST_F(MidRun, ClosingThePickWindowStopsTheBatch) {
 // Closed under the box that says where the batch was saved: it is not run,
 // and that is said before the window goes.
 TEST_F(MidRun, ClosedUnderTheSavedBoxTheBatchIsNotRun) {
-  h.messages.while_shown = [&](const MessageShown& m) {
-    if (m.text == Saved()) p().close();
-  };
+  h.messages.while_shown = [&](const MessageShown& m) { if (m.text == Saved()) p().close(); };
   Run();
   Settle([&] { return !p().isVisible(); });
   EXPECT_FALSE(p().isVisible());

@@ -177,14 +177,10 @@ TEST(BoardtestCycle, OkErrorAndUnitRowsWithCountsAndTheFirstGoodRowsRms) {
 // gives 4549268.0445: double's own rounding is some 0.003 uV there. A
 // recursion held in single precision gives 4655074.1 uV and 1.7 dB.
 TEST(BoardtestCycle, FiguresOfAnExactFilterEvenWhenTheTraceClips) {
-  struct Row {
-    int rate, unit;
-    double rms_uv, within;
-    const char* db;
-  } rows[] = {{16000, 1, 4549268.0445, 0.01, "1.9"},
-              {2000, 1, 1943896.1078, 1e-6, "9.3"},
-              {250, 0, 628576.0747, 1e-6, "19.1"}};  // samples 2 and 3 at the two rails
-  for (const Row& w : rows) {
+  const struct { int rate, unit; double rms_uv, within; const char* db; } rows[] = {
+      {16000, 1, 4549268.0445, 0.01, "1.9"}, {2000, 1, 1943896.1078, 1e-6, "9.3"},
+      {250, 0, 628576.0747, 1e-6, "19.1"}};  // samples 2 and 3 at the two rails
+  for (const auto& w : rows) {
     sim::SimConfig cfg;
     cfg.units = {0, 1};
     Rig r(cfg);

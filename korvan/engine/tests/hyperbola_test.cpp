@@ -63,30 +63,27 @@ TEST(Hyperbola, EveryReceiverAtItsTrueDistanceWhereverTheShotIs) {
     const char* where;
     double shot, depth;
     int first;  // receiver of the first trace drawn: a zoom to traces 20-24
-    int trace;  // among those drawn, from 1
-    double ms;
+    std::vector<std::pair<int, double>> ms;  // of traces among those drawn, from 1
   } rows[] = {
-      {"10 m before the spread, trace 1 (h 10)", -10, 100, 0, 1, 200.2498},
-      {"10 m before the spread, trace 24 (h 240)", -10, 100, 0, 24, 312.4100},
-      {"midway between 20 and 30 m, trace 1 (h 25)", 25, 100, 0, 1, 201.5564},
-      {"midway between 20 and 30 m, trace 3 (h 5)", 25, 100, 0, 3, 200.0625},
-      {"midway between 20 and 30 m, trace 4 (h 5)", 25, 100, 0, 4, 200.0625},
-      {"midway between 20 and 30 m, trace 24 (h 205)", 25, 100, 0, 24, 286.4001},
-      {"midway, traces 20-24 drawn, trace 24 (h 205)", 25, 100, 19, 5, 286.4001},
-      {"a spacing past the last receiver, trace 1 (h 240)", 240, 20, 0, 1, 243.3105},
-      {"a spacing past the last receiver, trace 20 (h 50)", 240, 20, 0, 20, 64.0312},
-      {"a spacing past the last receiver, trace 24 (h 10)", 240, 20, 0, 24, 41.2311},
+      {"10 m before the spread: traces 1, 24 at h 10, 240", -10, 100, 0, {{1, 200.2498}, {24, 312.4100}}},
+      {"midway between 20 and 30 m: traces 1, 3, 4, 24 at h 25, 5, 5, 205", 25, 100, 0,
+       {{1, 201.5564}, {3, 200.0625}, {4, 200.0625}, {24, 286.4001}}},
+      {"midway, traces 20-24 drawn: trace 24 at h 205", 25, 100, 19, {{5, 286.4001}}},
+      {"a spacing past the last receiver: traces 1, 20, 24 at h 240, 50, 10", 240, 20, 0,
+       {{1, 243.3105}, {20, 64.0312}, {24, 41.2311}}},
   };
   for (const auto& r : rows) {
-    SCOPED_TRACE(r.where);
     HyperbolaInputs in = Inputs(10, r.depth, 1000, r.shot, 24 - r.first);
     in.first_receiver = r.first;
     const auto pts = HyperbolaPoints(in);
-    ASSERT_EQ(pts.size(), static_cast<size_t>(24 - r.first));
-    auto p = std::find_if(pts.begin(), pts.end(), [&](const HyperbolaPoint& q) { return q.column == r.trace - 1; });
-    ASSERT_NE(p, pts.end());
-    EXPECT_NEAR(p->y, r.ms, 1e-4);
-    EXPECT_DOUBLE_EQ(p->x, 1000 + 1000 * (r.trace - 1) + 500);
+    ASSERT_EQ(pts.size(), static_cast<size_t>(24 - r.first)) << r.where;
+    for (const auto& [trace, ms] : r.ms) {
+      SCOPED_TRACE(std::string(r.where) + ", trace " + std::to_string(trace));
+      auto p = std::find_if(pts.begin(), pts.end(), [&](const HyperbolaPoint& q) { return q.column == trace - 1; });
+      ASSERT_NE(p, pts.end());
+      EXPECT_NEAR(p->y, ms, 1e-4);
+      EXPECT_DOUBLE_EQ(p->x, 1000 + 1000 * (trace - 1) + 500);
+    }
   }
 }
 

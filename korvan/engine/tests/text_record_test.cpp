@@ -248,11 +248,7 @@ TEST(TextRecord, AWriteFailureIsReportedAndLeavesNothingUnderTheName) {
 // it holds no temporary of the record, whether the shot ended or was stopped
 // (the record is written through a file that has no name until it is whole).
 TEST(TextRecord, AFolderMovedAwayDuringTheShotComesBackWithoutTheTemporary) {
-  const struct {
-    const char* what;
-    bool file_in_its_place, stopped;
-    const char* says;
-  } rows[] = {
+  const struct { const char* what; bool file_in_its_place, stopped; const char* says; } rows[] = {
       {"a file in its place", true, false, "Not a directory"},
       {"nothing in its place", false, false, "No such file or directory"},
       {"the shot stopped", true, true, nullptr},

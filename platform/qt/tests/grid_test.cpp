@@ -196,21 +196,19 @@ TEST(GridFixedPart, StaysInViewBesideTheCellsItNames) {
   const int below = g.rowHeight(0) + 30, right = g.columnWidth(0) + g.columnWidth(1) + 30;
   ASSERT_GT(g.rowAt(below), 60);
   ASSERT_GT(g.columnAt(right), 100);
-  // The cell a user sees at a point of the viewport, whichever view shows it.
-  auto seen = [&](QPoint at, QWidget** under = nullptr) {
+  // The cell a user sees at a point of the viewport, whichever view shows it, and that view's widget.
+  auto seen = [&](QPoint at) {
     const QPoint p = g.viewport()->mapTo(&g, at);
     QWidget* w = g.childAt(p);
     auto* view = w ? qobject_cast<QAbstractItemView*>(w->parentWidget()) : nullptr;
-    if (under) *under = w;
-    return view ? view->indexAt(w->mapFrom(&g, p)) : QModelIndex();
+    return std::pair(view ? view->indexAt(w->mapFrom(&g, p)) : QModelIndex(), w);
   };
-  EXPECT_EQ(seen({3, 3}), g.model()->index(0, 0));
-  EXPECT_EQ(seen({right, 3}), g.model()->index(0, g.columnAt(right)));
-  EXPECT_EQ(seen({3, below}), g.model()->index(g.rowAt(below), 0));
+  EXPECT_EQ(seen({3, 3}).first, g.model()->index(0, 0));
+  EXPECT_EQ(seen({right, 3}).first, g.model()->index(0, g.columnAt(right)));
+  EXPECT_EQ(seen({3, below}).first, g.model()->index(g.rowAt(below), 0));
   int clicks = 0;
   QObject::connect(&g, &Grid::DblClick, [&] { ++clicks; });
-  QWidget* heading = nullptr;
-  seen({right, 3}, &heading);
+  QWidget* heading = seen({right, 3}).second;
   ASSERT_NE(heading, nullptr);
   QTest::mouseDClick(heading, Qt::LeftButton, {}, heading->mapFrom(&g, g.viewport()->mapTo(&g, QPoint(right, 3))));
   EXPECT_EQ(clicks, 1);
