@@ -1,5 +1,6 @@
 # keld_test(NAME <name> LABEL <unit|gui|e2e> SOURCES <files...> LIBS <targets...>)
-# One test executable, run by CTest as one test with the suite's test environment.
+# One test executable, run by CTest as one test with the suite's test environment:
+# folders of its own for HOME, the settings and the work folder (KELD_TEST_RUN).
 function(keld_test)
   cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -8,7 +9,7 @@ function(keld_test)
     target_link_libraries(${T_NAME} PRIVATE keld_test_main)
   endif()
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  add_test(NAME ${T_NAME} COMMAND ${KELD_TEST_RUN} $<TARGET_FILE:${T_NAME}>)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()

@@ -31,3 +31,19 @@ TEST(WorkFolder, KeldHomeThenXdgDataHomeThenTheHomeFolderNeverTheExecutables) {
     EXPECT_NE(got, keld::ProgramFolder());
   }
 }
+
+// The test command gives every test its own home, settings and work folders
+// in a new temporary folder: nothing a test writes reaches the caller's.
+TEST(WorkFolder, EveryTestRunsInFoldersOfItsOwn) {
+  namespace fs = std::filesystem;
+  const char* home = std::getenv("HOME");
+  ASSERT_TRUE(home);
+  const fs::path top = fs::path(home).parent_path();
+  EXPECT_EQ(top.filename().string().rfind("keld-test.", 0), 0u) << home;
+  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "KELD_HOME", "KELD_WINDIR"}) {
+    const char* v = std::getenv(name);
+    ASSERT_TRUE(v) << name;
+    EXPECT_EQ(fs::path(v).parent_path(), top) << name;
+    EXPECT_TRUE(fs::is_directory(v)) << name;
+  }
+}
