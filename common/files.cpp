@@ -176,6 +176,26 @@ mode_t OutputMode(const std::string& target) {
   if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
   return NewFileMode();
 }
+
+// Gives the file open as `fd` (or named `path` when fd is -1) the owner,
+// group and mode of the file it replaces, `target`, or a new file's mode. A
+// colleague's save into a shared folder then leaves the file in the folder's
+// group with its write access; the owner goes only where this process may
+// give it (root), the group where it belongs to it, else the file stays ours.
+// Owner first: a change of owner clears the set-id bits the mode gives back.
+void TakeOverOwnerAndMode(int fd, const std::string& path, const std::string& target) {
+  struct stat old {};
+  const bool replaces = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  auto chown_to = [&](uid_t uid, gid_t gid) {
+    return fd >= 0 ? ::fchown(fd, uid, gid) == 0 : ::chown(path.c_str(), uid, gid) == 0;
+  };
+  if (replaces && !chown_to(old.st_uid, old.st_gid)) chown_to(static_cast<uid_t>(-1), old.st_gid);
+  const mode_t mode = replaces ? old.st_mode & 07777 : NewFileMode();
+  if (fd >= 0)
+    ::fchmod(fd, mode);
+  else
+    ::chmod(path.c_str(), mode);
+}
 }  // namespace
 
 std::string FileBehindLink(const std::string& name) {
@@ -400,8 +420,9 @@ bool AtomicFile::commit(const std::vector<LeftoverChange>& with) {
     error_ = target_ + ": " + std::strerror(errno);  // a full disc, or a file-size limit (EFBIG)
     good = false;
   }
-  // The old file's mode, or a new file's: never the 0600 it was made with.
-  ::fchmod(fileno(fp_), OutputMode(dest_));
+  // The old file's owner, group and mode, or a new file's mode: never the
+  // 0600 it was made with.
+  TakeOverOwnerAndMode(fileno(fp_), {}, dest_);
   if (good && ::fsync(fileno(fp_)) != 0 && errno != EINVAL) {
     error_ = target_ + ": " + std::strerror(errno);
     good = false;
@@ -442,9 +463,9 @@ void AtomicFile::discard() {
 Status MoveFileOver(const std::string& from, const std::string& given_to, const std::vector<LeftoverChange>& with) {
   const std::string to = FileBehindLink(given_to);
   if (!SyncFile(from)) return Status::failure(given_to + ": " + std::strerror(errno));
-  // A replaced file keeps its mode.
+  // A replaced file keeps its owner, group and mode.
   struct stat old {};
-  if (::stat(to.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::chmod(from.c_str(), old.st_mode & 07777);
+  if (::stat(to.c_str(), &old) == 0 && S_ISREG(old.st_mode)) TakeOverOwnerAndMode(-1, from, to);
   if (DiscStep(with, [&] { return std::rename(from.c_str(), to.c_str()) == 0; })) {
     ForgetTemporary(from);
     FlushFolderOf(to);

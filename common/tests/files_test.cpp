@@ -2,6 +2,7 @@
 // as a folder takes, and temporaries removed when the process is killed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -53,7 +54,7 @@ class Umask {
 
 }  // namespace
 
-TEST(OutputFiles, NewOutputsTakeTheUmasksModeAndReplacedOnesKeepTheirs) {
+TEST(OutputFiles, NewOutputsTakeTheUmasksModeAndReplacedOnesKeepTheirModeOwnerAndGroup) {
   Umask mask(027);
   TempDir d;
   WriteText(d / "old", "old");
@@ -76,6 +77,27 @@ TEST(OutputFiles, NewOutputsTakeTheUmasksModeAndReplacedOnesKeepTheirs) {
   by_batch(d / "old");
   EXPECT_EQ(ModeOf(d / "old"), 0660u);
   EXPECT_EQ(ReadText(d / "old"), "new");
+  // A file in a shared folder keeps its owner and group: all of them when
+  // written as root, else a group the writer belongs to.
+  gid_t groups[64];
+  const int n = ::getgroups(64, groups);
+  const gid_t* other = std::find_if(groups, groups + std::max(n, 0), [](gid_t g) { return g != ::getegid(); });
+  const bool root = ::geteuid() == 0;
+  if (!root && other == groups + std::max(n, 0)) GTEST_SKIP() << "no second group to give the file";
+  const uid_t uid = root ? 4321 : ::geteuid();
+  const gid_t gid = root ? 8765 : *other;
+  for (int way = 0; way < 2; ++way) {
+    ASSERT_EQ(::chown((d / "old").c_str(), uid, gid), 0);
+    if (way == 0)
+      ASSERT_TRUE(WriteFileAtomic(d / "old", std::string("newer")).ok());
+    else
+      by_batch(d / "old");
+    struct stat st {};
+    ASSERT_EQ(::stat((d / "old").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, uid) << way;
+    EXPECT_EQ(st.st_gid, gid) << way;
+    EXPECT_EQ(st.st_mode & 07777, 0660u) << way;
+  }
 }
 
 TEST(OutputFiles, ALinkStaysALinkAndItsFileIsReplaced) {
