@@ -92,6 +92,34 @@ TEST(KorvanHyperbola, CurveOverAShotBeforeAndInsideTheSpread) {
   EXPECT_EQ(hw->Text4->text(), "32");
 }
 
+TEST(KorvanHyperbola, ARecordLeftAtItsOldSizeIsRedrawnBeforeTheCurve) {
+  // The window enlarged while another tab shows: the record picture keeps
+  // its old size until it is drawn again, and the curve, drawn to the new
+  // size, would stand on the wrong samples. The record is drawn first.
+  TempDir d;
+  KorvanHarness h(d.path());
+  Korvan& w = h.start();
+  ASSERT_TRUE(OpenPort(w));
+  w.Text15->setText("5");
+  Shoot(w, 12);
+  const int tab = w.SSTab1->currentIndex(), old_height = w.Ecran->height();
+  w.SSTab1->setCurrentIndex(tab == 0 ? 1 : 0);
+  w.resize(w.width(), w.height() + 300);
+  QApplication::processEvents();
+  w.SSTab1->setCurrentIndex(tab);
+  QApplication::processEvents();
+  ASSERT_GT(w.Ecran->height(), old_height + 100);
+  w.hyperbol_Click();
+  w.hyperbolic()->Text2->setText("20");
+  // Ink of the traces in the rows below the old picture's bottom.
+  const QImage& img = w.Ecran->image();
+  int ink = 0;
+  for (int y = old_height + 20; y < img.height() - 20; ++y)
+    for (int x = 0; x < img.width(); ++x) ink += img.pixel(x, y) != img.pixel(0, 0);
+  EXPECT_GT(ink, 0);
+  EXPECT_GT(RedOverlayNear(*w.Ecran, ZeroLine(0), Row(0, 20, 1000)), 0);
+}
+
 TEST(KorvanHyperbola, BoxesOutsideTheBarsAndZeroValues) {
   TempDir d;
   KorvanHarness h(d.path());

@@ -132,7 +132,10 @@ QImage& PictureBox::target() {
 void PictureBox::Cls() {
   ensure_size();
   end_painting();
-  if (persistent_) image_.fill(BgrColor(back_));
+  if (persistent_) {
+    image_.fill(BgrColor(back_));
+    cleared_size_ = image_.size();
+  }
   overlay_.fill(Qt::transparent);
   CurrentX = 0;
   CurrentY = 0;

@@ -55,6 +55,9 @@ class PictureBox : public QWidget {
   // Clears the picture; emits cleared() when the persistent image went (a
   // clear of the temporary layer alone leaves what is drawn).
   void Cls();
+  // False once the box has changed size since the picture was last cleared:
+  // what was drawn then fits the old size, not the coordinates at this one.
+  bool drawn_at_this_size() const { return cleared_size_ == QSize(PixelWidth(), PixelHeight()); }
   void set_persistent(bool on) { persistent_ = on; }  // AutoRedraw
   bool persistent() const { return persistent_; }
 
@@ -138,6 +141,7 @@ class PictureBox : public QWidget {
   QImage* painter_dev_ = nullptr;
   double left_ = 0, top_ = 0, width_ = 1, height_ = 1;
   bool pixels_ = true;
+  QSize cleared_size_;
   bool persistent_ = true;
   uint32_t back_ = 0xFFFFFF;
   QImage image_, overlay_;
