@@ -66,9 +66,9 @@ SegyInput DetectSegyInput(const std::string& path) {
   } else {
     in.why = L.error();
     in.damaged = in.why.starts_with(segy::kDamagedFile);
-    // How the layout reader refuses a file whose headers' ns no trace of
-    // follows; a file with no room for a trace header and a sample holds
-    // none of any ns.
+    // The layout reader's refusal of a file that holds no whole trace of its
+    // headers' ns; a file with no room after its reel header for a trace
+    // header and one sample holds none of any ns.
     in.no_trace = in.why.starts_with("no whole trace: ") || *file.size <= segy::kReelBytes + segy::kTraceHeaderBytes;
     // What the headers say all the same, in the order that looks likeliest.
     auto reel = read_at(0, segy::kReelBytes + segy::kTraceHeaderBytes);
