@@ -66,6 +66,10 @@ SegyInput DetectSegyInput(const std::string& path) {
   } else {
     in.why = L.error();
     in.damaged = in.why.starts_with(segy::kDamagedFile);
+    // The layout reader's refusal of a file that holds no whole trace of its
+    // headers' ns; a file with no room after its reel header for a trace
+    // header and one sample holds none of any ns.
+    in.no_trace = in.why.starts_with("no whole trace: ") || *file.size <= segy::kReelBytes + segy::kTraceHeaderBytes;
     // What the headers say all the same, in the order that looks likeliest.
     auto reel = read_at(0, segy::kReelBytes + segy::kTraceHeaderBytes);
     if (reel.size() == static_cast<size_t>(segy::kReelBytes + segy::kTraceHeaderBytes)) {
@@ -78,6 +82,12 @@ SegyInput DetectSegyInput(const std::string& path) {
     }
   }
   return in;
+}
+
+std::string FirstWithTraces(const std::vector<std::string>& paths) {
+  for (const auto& p : paths)
+    if (!DetectSegyInput(p).no_trace) return p;
+  return paths.empty() ? std::string() : paths.front();
 }
 
 std::optional<SegyShape> ReadSegyShape(const std::string& path, int endian) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/result.hpp"
 
@@ -21,10 +22,17 @@ struct SegyInput {
   int64_t traces = 0;   // whole traces
   bool cut = false;     // bytes of a cut trace after them
   bool damaged = false; // refused as damaged: no trial of other parameters mends it
+  bool no_trace = false;  // headers and no whole trace (or no room for one): no trial mends it either
   std::string why;      // when not usable: what is wrong
 };
 
 SegyInput DetectSegyInput(const std::string& path);
+
+// The first of `paths` that is more than headers (not `no_trace`), else the
+// first of them ("" for none). A record of headers and no trace is left out
+// by the run wherever it stands; the selection's boxes, its test run and its
+// byte order come from this one.
+std::string FirstWithTraces(const std::vector<std::string>& paths);
 
 // The samples per trace and the interval segyread gives the traces of
 // `path` read with endian= `endian` (0 big, 1 little, anything else as the

@@ -216,8 +216,13 @@ void SegyWindow::Select_i() {
   Chemin_file(cx_.st, first);
 
   BusyPointer busy(this);
-  const SegyInput in = DetectSegyInput(first);
-  if (in.damaged) return (void)Problem(first + ": " + in.why);  // not a question of byte order
+  // Records of headers and no trace are passed over wherever they stand (the
+  // run leaves them out with their reason): the boxes come from the first
+  // record that holds traces.
+  const std::string probe = FirstWithTraces(files);
+  const SegyInput in = DetectSegyInput(probe);
+  if (in.damaged) return (void)Problem(probe + ": " + in.why);  // not a question of byte order
+  if (in.no_trace) return (void)Problem(probe + ": " + in.why + "\nThe selection is as it was");
   int ns = in.ns;
   // A cut last trace counts: the run then expects it and says it is missing.
   int64_t traces = in.traces + (in.cut ? 1 : 0);
@@ -230,21 +235,25 @@ void SegyWindow::Select_i() {
     std::error_code ec;
     fs::remove(cx_.st.Tmp_SU, ec);
     Lit_ini(cx_.st);
-    cx_.sv.msg.ok(first + " Bytes are swapped, endian must be set at zero", MsgIcon::Information, kTitle);
+    cx_.sv.msg.ok(probe + " Bytes are swapped, endian must be set at zero", MsgIcon::Information, kTitle);
     BatchOutcome r;
     // With the box's over=: a format code the user has told segyread to
     // read anyway must not fail the trial.
     const int over_box = BoxNumber(S(Text7));
     if (!scratch.empty() &&
-        WriteBatch(cx_.st.Tmp_Bat, {SegyTrialLine(cx_.st.SU_Dir, BatchPath(first), cx_.st.Tmp_SU, ns, over_box)}))
+        WriteBatch(cx_.st.Tmp_Bat, {SegyTrialLine(cx_.st.SU_Dir, BatchPath(probe), cx_.st.Tmp_SU, ns, over_box)}))
       r = RunBatchShown(cx_, this, *run, cx_.st.Tmp_Bat, false, {}, trial_limit);
     // A file the trial cannot read, or a trial stopped, changes nothing: the
     // list, the boxes and Convert stay as the last good selection left them.
-    if (TellStopped(cx_, *run, "Reading " + first + " stopped: the selection is as it was")) return;
+    if (TellStopped(cx_, *run, "Reading " + probe + " stopped: the selection is as it was")) return;
     auto su = r.ok() ? ReadSuLayout(cx_.st.Tmp_SU) : Result<SuLayout>::failure(r.reason());
-    if (!su) return (void)Problem(first + ": " + in.why + "\n" + su.error() + "\nThe selection is as it was");
+    if (!su) {
+      // segyread may give the reason the headers gave: said once.
+      const std::string why = su.error().find(in.why) == std::string::npos ? in.why + "\n" + su.error() : su.error();
+      return (void)Problem(probe + ": " + why + "\nThe selection is as it was");
+    }
     ns = su->ns;
-    auto size = FileLength(first);
+    auto size = FileLength(probe);
     traces = size ? std::llround(static_cast<double>(*size - 3600) / (240.0 + 4.0 * ns)) : 0;
     conv = "0", over = "1", endian = "0";
   }
@@ -277,6 +286,10 @@ void SegyWindow::Command6_Click() { work_->stop(); }
 void SegyWindow::Command2_Click() {
   auto run = work_->begin();
   if (!run) return;
+  // The bar and the file number show this run's progress only, also when it
+  // ends before its first file.
+  ProgressBar1->reset();
+  Text10->setText("  ");
   BusyPointer busy(this);
   BoxesOwnedBy owned(cx_.sv, this);  // its questions come one after another
   const int32_t n = BoxNumber(S(Text11));
@@ -339,7 +352,7 @@ void SegyWindow::Command2_Click() {
   int64_t joined = append ? FileLength(out).value_or(0) : 0;
   // Records of one survey may differ in byte order: a file whose order is not
   // the first one's gets the other endian= than the box says.
-  const SegyInput first = DetectSegyInput(files.front());
+  const SegyInput first = DetectSegyInput(FirstWithTraces(files));
   std::optional<SegyShape> first_shape;  // of the first record converted
   std::vector<std::string> short_files;  // inputs that did not come through whole
   int converted = 0;
@@ -366,22 +379,23 @@ void SegyWindow::Command2_Click() {
     SegyreadBoxes fb = b;
     if (const SegyInput own = DetectSegyInput(F); i > 1 && first.usable && own.usable && own.little != first.little)
       fb.endian = b.endian == 0 ? 1 : 0;
-    // A record in which segyread would find no whole trace (its headers and
-    // no trace, say) is left out with the reason; its format code stays
-    // segyread's to judge.
-    if (const auto holds = CountSegyTraces(F, fb.endian, fb.ns, true); !holds) {
-      short_files.push_back(F + ": left out, " + holds.error());
-      continue;
-    }
     // segyread reads every record with the first one's ns: a record of
     // another shape, whatever its format code, would come out as garbled
-    // traces, or traces of another interval. It is left out.
+    // traces, or traces of another interval. It is left out, named by its
+    // own ns and interval (before the count below, which takes the first's).
     const auto own = ReadSegyShape(F, fb.endian);
     if (own && first_shape) {
       if (const std::string odd = ShapeDifference(own->ns, own->dt, first_shape->ns, first_shape->dt); !odd.empty()) {
         short_files.push_back(F + ": left out, " + odd);
         continue;
       }
+    }
+    // A record in which segyread would find no whole trace (its headers and
+    // no trace, say) is left out with the reason; its format code stays
+    // segyread's to judge.
+    if (const auto holds = CountSegyTraces(F, fb.endian, fb.ns, true); !holds) {
+      short_files.push_back(F + ": left out, " + holds.error());
+      continue;
     }
     if (!first_shape) first_shape = own;
     if (!WriteBatch(convert, {SegyConvertLine(cx_.st.SU_Dir, fb, BatchPath(F), tempo)})) return fail(kProblem);
@@ -433,6 +447,8 @@ void SegyWindow::Command5_Click() {
   BusyPointer busy(this);
   BoxesOwnedBy owned(cx_.sv, this);
   Lit_ini(cx_.st);
+  std::vector<std::string> listed;
+  for (int i = 0; i < List1->count(); ++i) listed.push_back(List1->item(i)->text().toStdString());
   const std::string scratch = Scratch();
   if (scratch.empty()) return (void)Problem(kTestProblem);
   const std::string T = TestFile(), convert = (fs::path(scratch) / "convert.bat").string();
@@ -440,7 +456,7 @@ void SegyWindow::Command5_Click() {
   fs::remove(T, ec);
   SegyreadBoxes b{BoxNumber(S(Text6)), BoxNumber(S(Text7)), BoxNumber(S(Text8))};
   BatchOutcome r;
-  if (WriteBatch(convert, {SegyTestLine(cx_.st.SU_Dir, b, BatchPath(List1->item(0)->text().toStdString()), T)}))
+  if (WriteBatch(convert, {SegyTestLine(cx_.st.SU_Dir, b, BatchPath(FirstWithTraces(listed)), T)}))
     r = RunBatchShown(cx_, this, *run, convert, false, {}, trial_limit);
   if (!r.ok()) {
     fs::remove(T, ec);  // never drawn half

@@ -10,7 +10,10 @@
 // segyread's warnings, or left out for samples per trace or an interval
 // other than the first record's, and such a file never replaces an old
 // output. A
-// selection whose first file cannot be read changes nothing; one of more than
+// record of headers and no trace is left out with its reason wherever it
+// stands: the boxes and the test run come from the first record that holds
+// traces. A selection whose first such record cannot be read, or that has
+// none, changes nothing; one of more than
 // 99 files takes the first 99 and says so, then and after each run of it
 // (never "OK"). Cancel says that
 // the run was stopped. The trial, test and per-file files live in a folder of

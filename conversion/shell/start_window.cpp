@@ -100,6 +100,25 @@ const std::vector<FrameDesc>& Frames() {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// The options that set a conversion type share one window, and Lance acts on
+// the marked option of every frame: one still marked in another frame would
+// set its type after the one just chosen. Choosing one clears that mark, so
+// the window opens for the choice just made.
+void ClearOtherTypes(const QWidget* start, const QRadioButton* chosen) {
+  auto typed = [&](const QRadioButton* b) {
+    for (const auto& step : LanceOrder())
+      if (step.conversion_type && b->objectName() == step.option) return true;
+    return false;
+  };
+  if (!typed(chosen)) return;
+  for (QRadioButton* b : start->findChildren<QRadioButton*>())
+    if (b != chosen && b->isChecked() && typed(b)) {
+      b->setAutoExclusive(false);  // the checked button of a group cannot be unchecked alone
+      b->setChecked(false);
+      b->setAutoExclusive(true);
+    }
+}
+
 }  // namespace
 
 StartWindow::StartWindow(ConversionState& st, ConversionServices& sv, WindowRegistry registry)
@@ -129,7 +148,10 @@ StartWindow::StartWindow(ConversionState& st, ConversionServices& sv, WindowRegi
       else if (o.n == 27)
         connect(b, &QRadioButton::clicked, this, [this] { Option27_Click(); });
       else
-        connect(b, &QRadioButton::clicked, this, [this] { Lance(); });
+        connect(b, &QRadioButton::clicked, this, [this, b] {
+          ClearOtherTypes(this, b);
+          Lance();
+        });
     }
     fv->addStretch();
     frames->addWidget(box);

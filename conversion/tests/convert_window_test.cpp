@@ -107,8 +107,8 @@ TEST_F(ConvertTest, ChecksBeforeAnyConversion) {
 
 TEST_F(ConvertTest, OneWindowRunsTheConversionItsTitleNames) {
   // "KGS floating to Seismic Unix" chosen while "Seismic Unix to KGS
-  // floating" stays selected in the other frame: Lance acts on both in its
-  // order, and the one window names and runs the type set last.
+  // floating" is marked in the other frame: that mark goes, and the one
+  // window names and runs the type just chosen.
   h.Choose(11);
   h.Choose(9);
   int shown = 0;
@@ -116,8 +116,8 @@ TEST_F(ConvertTest, OneWindowRunsTheConversionItsTitleNames) {
   EXPECT_EQ(shown, 1);
   auto* w = qobject_cast<ConvertWindow*>(h.window->Opened("Option9"));
   ASSERT_TRUE(w);
-  EXPECT_EQ(w->windowTitle(), " Conversion SU to KGS_FPT");
-  EXPECT_EQ(w->Type(), kSu2Kgs);  // what Convert runs
+  EXPECT_EQ(w->windowTitle(), " Conversion KGS-FPT to SU");
+  EXPECT_EQ(w->Type(), kKgs2Su);  // what Convert runs
   // A SEG-Y choice (its own window) makes it the SEG-Y conversion, with its
   // byte-order frame.
   h.Choose(22);  // nothing selected in the other frame
@@ -176,7 +176,15 @@ TEST_F(ConvertTest, SuToKgsFailureKeepsTheOldFile) {
   ConvertWindow* w = Open(11);
   w->Text1->setText(QString::fromStdString(d / "far.su"));
   w->Text2->setText(QString::fromStdString(d / "far.DAT"));
+  // The start window sets another type while the run is on (at its first
+  // pass of the event loop): the title keeps naming the type that runs.
+  bool during_run = false;
+  QMetaObject::invokeMethod(
+      h.window.get(), [&] { during_run = !w->Command2->isEnabled(), h.Choose(9); }, Qt::QueuedConnection);
   w->Command2->click();
+  EXPECT_TRUE(during_run);
+  EXPECT_EQ(h.state.Conversion_Type, kKgs2Su);
+  EXPECT_EQ(w->windowTitle(), " Conversion SU to KGS_FPT");
   EXPECT_EQ(h.messages.last().text.rfind("File conversion error", 0), 0u);
   EXPECT_EQ(keld::testing::ReadText(d / "far.DAT"), "older");
   EXPECT_TRUE(w->isVisible());
@@ -187,8 +195,11 @@ TEST_F(ConvertTest, SuToKgsFailureKeepsTheOldFile) {
   w->Text1->setText(QString::fromStdString(d / "stack.su"));
   w->Text2->setText(QString::fromStdString(d / "stack.DAT"));
   h.messages.type("2");
-  w->Command2->click();
-  EXPECT_EQ(get_i16le(&keld::testing::ReadBytes(d / "stack.DAT")[0]), 2);
+  w->Command2->click();  // SU to KGS, as the title says: 21930 (0x55AA) at byte 118
+  const auto kgs = keld::testing::ReadBytes(d / "stack.DAT");
+  ASSERT_EQ(kgs.size(), 2u * (240 + 16));
+  EXPECT_EQ(get_i16le(&kgs[0]), 2);
+  EXPECT_EQ(get_i16le(&kgs[118]), 21930);
 }
 
 TEST_F(ConvertTest, SeismicUnixTypesRunWhatIsRegistered) {

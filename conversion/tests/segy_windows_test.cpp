@@ -164,6 +164,11 @@ TEST_F(SegyWindows, ImportTestsAndJoinsBigAndLittleEndianRecords) {
     pairs.push_back({k == 0 ? a : k == 1 ? b : c, part, k == 1 ? "little" : "big"});
   }
   EXPECT_EQ(SegyioAgrees(pairs), "");
+  // A run that ends before its first file shows no progress.
+  w->Text2->setText(QString::fromStdString(a));
+  w->Command2->click();
+  EXPECT_EQ(h->messages.last().text, kSameInputOutput);
+  EXPECT_EQ(w->ProgressBar1->value(), w->ProgressBar1->minimum() - 1);
   EXPECT_EQ(BatchWindows(), 0);
   UsersHeaderFilesKept();
   const std::string scratch = w->ScratchFolder();
@@ -185,9 +190,9 @@ TEST_F(SegyWindows, AFailingBatchIsToldAndLeavesNothing) {
   ASSERT_TRUE(w.Command2->isEnabled());
   h->messages.clear();
   h->dialogs.multi.push_back(std::vector<std::string>{cut});
-  w.Select_i();  // no whole trace: the one-trace trial runs and fails
-  ASSERT_GE(h->messages.shown.size(), 2u);
-  EXPECT_NE(h->messages.last().text.find("no whole trace"), std::string::npos) << h->messages.last().text;
+  w.Select_i();  // no whole trace: no trial mends it, the reason is said once
+  EXPECT_EQ(h->messages.texts(), std::vector<std::string>{cut + ": no whole trace: 200 bytes after the headers, one "
+                                                          "trace of ns=50 takes 440\nThe selection is as it was"});
   // The refused file changes nothing: Convert still converts the last good
   // selection, with its boxes.
   ASSERT_EQ(w.List1->count(), 1);
@@ -274,7 +279,8 @@ TEST_F(SegyWindows, ARecordOfAnotherSampleCountOrIntervalIsLeftOutWithItsReason)
   // of the binary header and 117-118 of each trace, or of the traces only:
   // segyread keeps a trace's own interval), or one of its headers and no
   // trace (its first 3600 bytes, or 3840 with the first trace header; a
-  // trace is 240 + 4 x 201 = 1044 bytes): left out, named first. The check
+  // trace is 240 + 4 x 201 = 1044 bytes), also picked first, or one whose
+  // own ns is 65527 (named by it): left out, named first. The check
   // holds for a format code of 0 (bytes 3225-3226), in any record, also when
   // such a record is picked first with Over=1 in the box (its trial reads it
   // so); Yes to killing an old output lets the rest replace it; a record
@@ -296,10 +302,16 @@ TEST_F(SegyWindows, ARecordOfAnotherSampleCountOrIntervalIsLeftOutWithItsReason)
   };
   const std::string slow = edited(a1, "b2.sgy", true, true, false), slow_traces = edited(a1, "c2.sgy", false, true, false),
                     fifty0 = edited(fifty, "d2.sgy", false, false, true), a1_0 = edited(a1, "e1.sgy", false, false, true);
-  const std::string headers = dir / "field data/f2.sgy", header_and_one = dir / "field data/g2.sgy";
-  for (const auto& [to, bytes] : {std::pair{headers, 3600}, {header_and_one, 3840}}) {
+  const std::string headers = dir / "field data/f2.sgy", header_and_one = dir / "field data/g2.sgy",
+                    huge = dir / "field data/h2.sgy";
+  for (const auto& [to, bytes] : {std::pair{headers, 3600}, {header_and_one, 3840}, {huge, 3940}}) {
     fs::copy_file(a1, to);
     fs::resize_file(to, bytes);
+  }
+  {  // ns 65527 (0xFFF7) in bytes 3221-3222 of the binary header and 115-116 of the trace header
+    auto b = ReadBytes(huge);
+    b[3220] = b[3600 + 114] = 0xFF, b[3221] = b[3600 + 115] = 0xF7;
+    keld::testing::WriteText(huge, std::string(b.begin(), b.end()));
   }
   const std::string no_trace = ": left out, no whole trace: ";
   const std::string fifty_out = ": left out, 50 samples per trace where the first file has 201",
@@ -325,6 +337,10 @@ TEST_F(SegyWindows, ARecordOfAnotherSampleCountOrIntervalIsLeftOutWithItsReason)
        headers + no_trace + "0 bytes after the headers, one trace of ns=201 takes 1044\n" + kCheckFile, 20},
       {a1, header_and_one, nullptr, false, false, 0,
        header_and_one + no_trace + "240 bytes after the headers, one trace of ns=201 takes 1044\n" + kCheckFile, 20},
+      {headers, a1, nullptr, true, false, 0,
+       headers + no_trace + "0 bytes after the headers, one trace of ns=201 takes 1044\n" + kCheckFile, 20},
+      {a1, huge, nullptr, false, false, 0,
+       huge + ": left out, 65527 samples per trace where the first file has 201\n" + kCheckFile, 20},
       {a1, fifty, nullptr, false, true, 0, fifty + fifty_out + "\n" + kCheckFile, 20},
       {a1, a1_0, "0", false, false, 0, problem + a1_0 + ": converting it to SU: segyread: unknown sample format code 0", 0},
       {a1, a3, nullptr, false, false, 15000, problem + a3 + ": adding its traces to " + out + ": File size limit exceeded", 0},
@@ -343,6 +359,7 @@ TEST_F(SegyWindows, ARecordOfAnotherSampleCountOrIntervalIsLeftOutWithItsReason)
     if (row.over) w.Text7->setText(row.over);
     w.Text2->setText(QString::fromStdString(out));
     w.Command5_Click();
+    EXPECT_TRUE(w.Command2->isEnabled()) << h->messages.last().text;  // the test run drew a record
     if (row.old_output) {
       keld::testing::WriteText(out, "the old SU file");
       h->messages.answer(MsgAnswer::Yes);

@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QGroupBox>
 
+#include <tuple>
+
 #include "common/text.hpp"
 #include "conversion/tests/conversion_fixture.hpp"
 
@@ -112,7 +114,14 @@ TEST(StartWindow, LanceActsOnTheSelectedOptionOfEveryFrame) {
   EXPECT_TRUE(h.window->Opened("Option20")->isVisible());
   h.Choose(11);  // Frame2: SU to KGS
   EXPECT_EQ(spy.shown.back(), (std::pair<std::string, std::string>{"Option11", kSu2Kgs}));
-  h.Choose(13);  // Frame1: SEG-D after SU to KGS in the order of the dispatch
+  // A type chosen in one frame clears a type marked in the other, which Lance
+  // would set after it: the choice just made is the one that opens.
+  for (const auto& [n, other, type] : {std::tuple{9, 11, kKgs2Su}, {11, 9, kSu2Kgs}}) {
+    h.Choose(n);
+    EXPECT_EQ(h.state.Conversion_Type, type);
+    EXPECT_FALSE(h.window->Option(other)->isChecked());
+  }
+  h.Choose(13);  // Frame1: SEG-D, and SU to KGS no longer marked
   EXPECT_EQ(h.state.Conversion_Type, kSegd2Su);
   // A window closed by its user is made anew the next time.
   h.window->Opened("Option13")->close();
