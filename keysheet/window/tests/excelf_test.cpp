@@ -21,6 +21,20 @@ TEST(Excelf, StartsOnEveryTestFileAndRefusesBigEndianAndTruncatedOnes) {
     EXPECT_EQ(h.st.Nb_traces > 0, !big_endian) << e.path();
     EXPECT_EQ(w.Text1->text().toStdString(), e.path().string());
   }
+  // The ground-roll shot (120 traces of 4240 bytes) cut to 507800 bytes:
+  // 119 whole traces, and 3240 bytes of the last, named as it is opened.
+  {
+    KeysheetHarness h;
+    auto shot = keld::testing::ReadBytes(su + "/su_demos_groundroll_raw_le.su");
+    shot.resize(507800);
+    testfiles::WriteBytes(h.dir / "shot.su", {shot.begin(), shot.end()});
+    h.start(h.dir / "shot.su");
+    EXPECT_EQ(h.messages.texts(), std::vector<std::string>{h.dir / "shot.su" +
+                                                           ": not a whole number of traces (507800 bytes: 119 traces "
+                                                           "of 1000 samples, then 3240 bytes of trace 120): its 119 "
+                                                           "whole traces are used, trace 120 is left out."});
+    EXPECT_EQ(h.st.Nb_traces, 119);
+  }
   KeysheetHarness h;
   auto bytes = keld::testing::ReadBytes(su + "/su_tutorial_data.su");
   bytes.resize(200);
@@ -163,7 +177,10 @@ TEST(Excelf, AFileWithATraceOfAnotherLengthIsRefusedOnceAsItIsOpened) {
   cut.resize(4 * 640 + 300);
   keld::testing::WriteText(h.dir / "data/cut.su", cut);
   h.start(h.dir / "data/cut.su");
-  EXPECT_TRUE(h.messages.shown.empty());
+  EXPECT_EQ(h.messages.texts(), std::vector<std::string>{h.dir / "data/cut.su" +
+                                                         ": not a whole number of traces (2860 bytes: 4 traces of 100 "
+                                                         "samples, then 300 bytes of trace 5): its 4 whole traces are "
+                                                         "used, trace 5 is left out."});
   EXPECT_EQ(h.st.Nb_traces, 4);
   EXPECT_EQ(h.window->Text3->text(), "4");
 }

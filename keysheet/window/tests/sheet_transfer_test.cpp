@@ -2,12 +2,17 @@
 // spreadsheet in place of the user: the cells handed out, a sheet re-saved by
 // Gnumeric written back (and read by segyio), and every refusal that leaves
 // the SU file as it was.
+#include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
+#include <QWindow>
 
 #include "common/testing/file_rights.hpp"
 #include "common/testing/testsupport.hpp"
+#include "common/testing/wait_until.hpp"
 #include "keysheet/core/sheet_transfer.hpp"
 #include "keysheet/window/tests/keysheet_fixture.hpp"
 #include "platform/sheet/ods.hpp"
@@ -215,7 +220,9 @@ TEST_F(Transfer, SheetWithValuesFarBelowIsRefusedBeforeAnythingIsAllocated) {
 }
 
 TEST_F(Transfer, TheFileInTheBoxIsReadAndWrittenWithItsOwnSampleCount) {
+  // Its last trace cut: the bytes after trace 9 are copied as they are.
   const std::string other = h.su("b.su", 10, 200);
+  std::filesystem::resize_file(other, 9 * 1040 + 300);
   const auto other_before = kt::ReadBytes(other);
   Choose1And86();
   h.window->Text1->setText(QString::fromStdString(other));  // typed over the file opened (ns 50)
@@ -261,5 +268,55 @@ TEST_F(Transfer, AFileWhoseTraceLengthChangesIsNeitherHandedOutNorWritten) {
     EXPECT_EQ(h.messages.last().text, bad + ": " + said);
     Type(h.window->Text2, "1");
     EXPECT_EQ(kt::ReadBytes(bad), bad_before);
+  }
+}
+
+// A close box or Cancel at the first hand-back of the write-out, or of the
+// write-back after Yes: the run stops, says what it kept, asks nothing more,
+// and the window goes; the old workbook and the SU file stay as they were
+// and nothing is left beside them.
+TEST_F(Transfer, ACloseOrCancelDuringARunStopsItAndKeepsTheOldFiles) {
+  const struct {
+    bool write_back;
+    bool cancel;  // Cancel, else the window manager's close
+  } rows[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.write_back ? "write-back" : "write-out") + (r.cancel ? ", Cancel" : ", close box"));
+    h.start(su);
+    Choose1And86();
+    kt::WriteText(copy, "the old sheet");
+    const auto stop = [&] {
+      QTimer::singleShot(0, h.window.get(), [&] {
+        if (r.cancel) return h.window->Command4->click();
+        QCloseEvent close;
+        QApplication::sendEvent(h.window->windowHandle(), &close);
+      });
+    };
+    h.sheets.shown.clear();
+    h.sheets.user = [&](const std::string& path) {
+      auto edited = ReadOds(path, kSheetName, *SheetLimits(3));
+      edited.value().set_number(2, 1, 99);
+      ASSERT_TRUE(WriteOds(path, kSheetName, edited.value()));
+      stop();
+    };
+    const auto old_sheet = kt::ReadBytes(copy);
+    if (!r.write_back) stop();
+    h.messages.clear();
+    h.window->Command2->click();
+    std::vector<std::string> said{copy + " already exists and will be erased"};
+    if (r.write_back) said.push_back("Save modification and close EXCEL ?");
+    said.push_back(r.write_back ? "Writing the header words stopped: " + su + " kept as it was"
+                                : "Writing the spreadsheet stopped: " + copy + " kept as it was");
+    EXPECT_EQ(h.messages.texts(), said);
+    EXPECT_TRUE(kt::WaitUntil([&] {
+      QApplication::processEvents();
+      return !h.window->isVisible();
+    }));
+    EXPECT_EQ(kt::ReadBytes(su), before);
+    EXPECT_EQ(kt::ReadBytes(copy) == old_sheet, !r.write_back);  // after Yes it is the user's
+    EXPECT_EQ(h.sheets.shown.size(), r.write_back ? 1u : 0u);
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(h.dir / "data")) ++files;
+    EXPECT_EQ(files, 2u);  // line7.su and line7.ods
   }
 }
