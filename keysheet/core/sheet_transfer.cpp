@@ -131,9 +131,15 @@ Status WriteWords(const std::string& su_path, int ns, const std::vector<WordWrit
       return Status::failure("Nothing was written: the value " + std::to_string(w.value) + " does not fit word " +
                              std::to_string(w.word) + " of trace " + std::to_string(w.trace) + ".");
   }
-  std::vector<WordWrite> sorted = writes;
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const WordWrite& a, const WordWrite& b) { return a.trace < b.trace; });
+  // A worksheet's words come in the order of their traces: sorted only when
+  // they do not, so that a whole line costs no copy.
+  const auto by_trace = [](const WordWrite& a, const WordWrite& b) { return a.trace < b.trace; };
+  std::vector<WordWrite> resorted;
+  if (!std::is_sorted(writes.begin(), writes.end(), by_trace)) {
+    resorted = writes;
+    std::stable_sort(resorted.begin(), resorted.end(), by_trace);
+  }
+  const std::vector<WordWrite>& sorted = resorted.empty() ? writes : resorted;
 
   // The copy goes in pieces of whole traces, so that every word lies inside
   // one piece; what follows the last whole trace is copied as it is.
