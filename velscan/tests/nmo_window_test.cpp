@@ -96,38 +96,32 @@ TEST(VelscanWindow, CdpGathersOfAShotOrderedFile) {
 TEST(VelscanWindow, RecordModeOnTheGroundRollShot) {
   KELD_REQUIRE_TESTDATA(su, "su");
   TempDir d;
-  auto cut = keld::testing::ReadBytes(su + "/su_demos_groundroll_raw_le.su");
-  cut.resize(507800);
-  keld::testing::WriteText(d / "cut.su", std::string(cut.begin(), cut.end()));
-  const struct {
-    std::string file;
-    int traces;
-    std::string says;  // before the questions
-  } rows[] = {
-      {su + "/su_demos_groundroll_raw_le.su", 120, ""},
-      {d / "cut.su", 119,
-       d / "cut.su" + ": not a whole number of traces (507800 bytes: 119 traces of 1000 samples, then 3240 bytes of "
-                      "trace 120): its 119 whole traces are used, trace 120 is left out."},
-  };
-  for (const auto& r : rows) {
-    SCOPED_TRACE(r.file);
+  auto bytes = keld::testing::ReadBytes(su + "/su_demos_groundroll_raw_le.su");
+  bytes.resize(507800);
+  keld::testing::WriteText(d / "cut.su", std::string(bytes.begin(), bytes.end()));
+  for (const bool cut : {false, true}) {
+    const std::string file = cut ? d / "cut.su" : su + "/su_demos_groundroll_raw_le.su";
+    SCOPED_TRACE(file);
     VelscanHarness h;
-    if (!r.says.empty()) h.messages.answer(MsgAnswer::Ok);
+    if (cut) h.messages.answer(MsgAnswer::Ok);
     h.messages.answer(MsgAnswer::No);  // not sorted: record mode
     h.messages.type("0");              // asked again while below 1
     h.messages.type("120");
-    h.window.Form_Load(r.file);
+    h.window.Form_Load(file);
     ASSERT_FALSE(h.messages.shown.empty());
-    EXPECT_EQ(h.messages.shown[0].text, r.says.empty() ? r.file + " contains sorted data ? " : r.says);
+    EXPECT_EQ(h.messages.shown[0].text,
+              cut ? file + ": not a whole number of traces (507800 bytes: 119 traces of 1000 samples, then 3240 "
+                           "bytes of trace 120): its 119 whole traces are used, trace 120 is left out."
+                  : file + " contains sorted data ? ");
     EXPECT_EQ(h.messages.count("Traces per record"), 2);
     EXPECT_EQ(h.window.Label1->text(), "FLDR");
-    EXPECT_EQ(h.state.Tableau_Film.count(), r.traces);
+    EXPECT_EQ(h.state.Tableau_Film.count(), cut ? 119 : 120);
     h.window.VScroll1->setValue(1500);
     h.window.Check1->click();  // half time, NMO display redrawn
     EXPECT_EQ(h.state.Mode_Affichage, "nmo");
     EXPECT_EQ(h.state.Premier_Echantillon, 0);
     EXPECT_EQ(h.state.Dernier_Echantillon, 500);
-    EXPECT_EQ(h.messages.shown.size(), 3u + !r.says.empty());  // nothing but the questions
+    EXPECT_EQ(h.messages.shown.size(), 3u + cut);  // nothing but the questions
   }
 }
 
@@ -284,24 +278,24 @@ TEST(VelscanWindow, ACancelledScanLeavesNothingToPickOn) {
   h.window.VScroll1->setValue(1500);
   h.window.Save_Pick(101, 200, 1500);
   h.window.Command2->click();
-  // A second file that cannot be read (no SU file; one whose third trace is
-  // shorter, found by the scan): nothing shown, no picks, and a click on the
-  // panel proposes nothing.
-  // So is a file of 600 traces whose dt is 0, with the SU tools' reason.
+  // A second file that cannot be read (no SU file; 600 traces whose dt is 0,
+  // with the SU tools' reason; one whose third trace is shorter, found by the
+  // scan): nothing shown, no picks, and a click on the panel proposes nothing.
   keld::testing::WriteText(d / "bad.su", "not an SU file");
   SyntheticCdp no_dt;
   no_dt.folds.assign(60, 10);
   no_dt.dt_us = 0;
   WriteCdpFile(d / "dt0.su", no_dt);
   std::vector<std::pair<std::string, std::string>> bad{
-      {d / "bad.su", ""}, {d / "dt0.su", "trace 1: dt=0 in the header (the sample interval must be positive)"}};
+      {d / "bad.su", "not an SU file (14 bytes, shorter than one 240-byte trace header)"},
+      {d / "dt0.su", "trace 1: dt=0 in the header (the sample interval must be positive)"}};
   for (const std::string& f : keld::testing::WriteLengthChangeFiles(d.path()))
     bad.emplace_back(f, keld::testing::kThirdTraceInFile);
   for (const auto& [f, why] : bad) {
     SCOPED_TRACE(f);
     h.dialogs.files.push_back(f);
     h.window.Command1->click();
-    if (!why.empty()) EXPECT_EQ(h.messages.last().text, f + ": " + why);
+    EXPECT_EQ(h.messages.last().text, f + ": " + why);
     EXPECT_EQ(h.state.Tableau_Film.count(), 0);
     EXPECT_TRUE(h.state.Picks.empty());
     EXPECT_EQ(h.window.pick_window()->Grid->TextMatrix(1, 1), "0");

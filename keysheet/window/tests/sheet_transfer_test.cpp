@@ -276,47 +276,41 @@ TEST_F(Transfer, AFileWhoseTraceLengthChangesIsNeitherHandedOutNorWritten) {
 // and the window goes; the old workbook and the SU file stay as they were
 // and nothing is left beside them.
 TEST_F(Transfer, ACloseOrCancelDuringARunStopsItAndKeepsTheOldFiles) {
-  const struct {
-    bool write_back;
-    bool cancel;  // Cancel, else the window manager's close
-  } rows[] = {{false, false}, {false, true}, {true, false}, {true, true}};
-  for (const auto& r : rows) {
-    SCOPED_TRACE(std::string(r.write_back ? "write-back" : "write-out") + (r.cancel ? ", Cancel" : ", close box"));
-    h.start(su);
-    Choose1And86();
-    kt::WriteText(copy, "the old sheet");
-    const auto stop = [&] {
-      QTimer::singleShot(0, h.window.get(), [&] {
-        if (r.cancel) return h.window->Command4->click();
-        QCloseEvent close;
-        QApplication::sendEvent(h.window->windowHandle(), &close);
-      });
-    };
-    h.sheets.shown.clear();
-    h.sheets.user = [&](const std::string& path) {
-      auto edited = ReadOds(path, kSheetName, *SheetLimits(3));
-      edited.value().set_number(2, 1, 99);
-      ASSERT_TRUE(WriteOds(path, kSheetName, edited.value()));
-      stop();
-    };
-    const auto old_sheet = kt::ReadBytes(copy);
-    if (!r.write_back) stop();
-    h.messages.clear();
-    h.window->Command2->click();
-    std::vector<std::string> said{copy + " already exists and will be erased"};
-    if (r.write_back) said.push_back("Save modification and close EXCEL ?");
-    said.push_back(r.write_back ? "Writing the header words stopped: " + su + " kept as it was"
-                                : "Writing the spreadsheet stopped: " + copy + " kept as it was");
-    EXPECT_EQ(h.messages.texts(), said);
-    EXPECT_TRUE(kt::WaitUntil([&] {
-      QApplication::processEvents();
-      return !h.window->isVisible();
-    }));
-    EXPECT_EQ(kt::ReadBytes(su), before);
-    EXPECT_EQ(kt::ReadBytes(copy) == old_sheet, !r.write_back);  // after Yes it is the user's
-    EXPECT_EQ(h.sheets.shown.size(), r.write_back ? 1u : 0u);
-    size_t files = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(h.dir / "data")) ++files;
-    EXPECT_EQ(files, 2u);  // line7.su and line7.ods
-  }
+  for (const bool write_back : {false, true})
+    for (const bool cancel : {false, true}) {  // else the window manager's close
+      SCOPED_TRACE(std::to_string(write_back) + std::to_string(cancel));
+      h.start(su);
+      Choose1And86();
+      kt::WriteText(copy, "the old sheet");
+      const auto stop = [&] {
+        QTimer::singleShot(0, h.window.get(), [&] {
+          QCloseEvent close;
+          cancel ? h.window->Command4->click() : (void)QApplication::sendEvent(h.window->windowHandle(), &close);
+        });
+      };
+      h.sheets.shown.clear();
+      h.sheets.user = [&](const std::string& path) {  // a changed cell, saved
+        Sheet s = *ReadOds(path, kSheetName, *SheetLimits(3));
+        s.set_number(2, 1, 99);
+        WriteOds(path, kSheetName, s);
+        stop();
+      };
+      if (!write_back) stop();
+      h.messages.clear();
+      h.window->Command2->click();
+      std::vector<std::string> said{copy + " already exists and will be erased",
+                                    "Writing the spreadsheet stopped: " + copy + " kept as it was"};
+      if (write_back) said = {said[0], "Save modification and close EXCEL ?",
+                              "Writing the header words stopped: " + su + " kept as it was"};
+      EXPECT_EQ(h.messages.texts(), said);
+      EXPECT_TRUE(kt::WaitUntil([&] {
+        QApplication::processEvents();
+        return !h.window->isVisible();
+      }));
+      EXPECT_EQ(kt::ReadBytes(su), before);
+      EXPECT_EQ(kt::ReadText(copy) == "the old sheet", !write_back);  // after Yes it is the user's
+      EXPECT_EQ(h.sheets.shown.size(), write_back ? 1u : 0u);
+      const std::filesystem::directory_iterator files(h.dir / "data");
+      EXPECT_EQ(std::distance(begin(files), end(files)), 2);  // line7.su and line7.ods
+    }
 }
