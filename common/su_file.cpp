@@ -93,9 +93,23 @@ Result<SuLayout> ReadSuLayoutEveryTrace(const std::string& path, SuCutTrace cut)
       return R::failure(path + ": " + fault);
   }
   if (rest == 0 || cut == SuCutTrace::Tolerated) return L;
-  return R::failure(path + ": not a whole number of traces (" + std::to_string(L.file_bytes) + " bytes: " +
-                    std::to_string(L.traces) + " traces of " + std::to_string(L.ns) + " samples, then " +
-                    std::to_string(rest) + " bytes of trace " + std::to_string(L.traces + 1) + ")");
+  return R::failure(SuCutText(path, L));
+}
+
+std::string SuCutText(const std::string& path, const SuLayout& L) {
+  const int64_t rest = L.file_bytes - L.traces * L.trace_bytes;
+  if (rest <= 0) return {};
+  return path + ": not a whole number of traces (" + std::to_string(L.file_bytes) + " bytes: " +
+         std::to_string(L.traces) + " traces of " + std::to_string(L.ns) + " samples, then " + std::to_string(rest) +
+         " bytes of trace " + std::to_string(L.traces + 1) + ")";
+}
+
+std::string SuCutLeftOutText(const std::string& path, const SuLayout& L) {
+  const std::string cut = SuCutText(path, L);
+  if (cut.empty()) return cut;
+  const std::string whole = L.traces == 1 ? " whole trace is used" : " whole traces are used";
+  return cut + ": its " + std::to_string(L.traces) + whole + ", trace " + std::to_string(L.traces + 1) +
+         " is left out.";
 }
 
 SuReader::~SuReader() { close(); }

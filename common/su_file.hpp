@@ -58,6 +58,14 @@ enum class SuCutTrace { Tolerated, Refused };
 // trace 5)". For a reader that shows or writes every trace of a file.
 Result<SuLayout> ReadSuLayoutEveryTrace(const std::string& path, SuCutTrace cut);
 
+// The refusal above for a file that ends in a cut trace ("<path>: not a
+// whole number of traces (...)"); "" when its traces are whole.
+std::string SuCutText(const std::string& path, const SuLayout& L);
+// The same, said by a reader that goes on with the whole traces when it
+// opens the file: SuCutText, then ": its 4 whole traces are used, trace 5
+// is left out."; "" when its traces are whole.
+std::string SuCutLeftOutText(const std::string& path, const SuLayout& L);
+
 // The layout with a usable sample interval as well (dt > 0).
 Result<SuLayout> ReadSuLayoutWithDt(const std::string& path);
 

@@ -10,7 +10,7 @@
 namespace keld::keysheet {
 
 Result<std::vector<std::optional<WordValues>>> ReadWordRange(const std::string& path, int ns, int64_t first,
-                                                              int64_t count) {
+                                                              int64_t count, const GoOn& go_on) {
   using R = Result<std::vector<std::optional<WordValues>>>;
   InPlaceFile f;
   if (Status s = f.open(path, false); !s) return R::failure(s.error);
@@ -23,6 +23,7 @@ Result<std::vector<std::optional<WordValues>>> ReadWordRange(const std::string& 
   // The traces before the range place it: each is checked as those in it are.
   if (Status s = CheckSuTracesUpTo(f, ns, first - 1); !s) return R::failure(s.error);
   for (int64_t i = 0; i < count; ++i) {
+    if (go_on && !go_on(i)) return R::failure("The reading of " + path + " was stopped.");
     const int64_t t = first + i;
     if (t < 1 || t > traces) continue;
     uint8_t h[240];

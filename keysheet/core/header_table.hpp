@@ -3,6 +3,7 @@
 // opened read-only, and the texts the grid shows and reads back for them.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,12 +20,17 @@ inline constexpr int kTenthsWord = 72;
 // The sample count: it decides where every later trace lies.
 inline constexpr int kNsWord = 39;
 
+// Asked before each step of a long read or write (the count of steps done):
+// hands control back to the window system, and stops the work, which then
+// fails and leaves every file as it was, when it says false.
+using GoOn = std::function<bool(int64_t done)>;
+
 // Words of traces first ... first + count - 1 of the file; a trace that is not
 // a whole trace of the file (for `ns`) gives nullopt. Fails when the file
 // cannot be opened, and at the first trace up to the range's end that holds
-// another ns.
+// another ns. `go_on` is asked before each trace of the range.
 Result<std::vector<std::optional<WordValues>>> ReadWordRange(const std::string& path, int ns, int64_t first,
-                                                              int64_t count);
+                                                              int64_t count, const GoOn& go_on = {});
 
 // The grid's text of a stored value: the integer, or for word 72 the integer
 // divided by 10 ("12.5", "-0.7", "3").

@@ -32,10 +32,11 @@ Sheet DescriptionRow() {
   return s;
 }
 
-Sheet BuildSheet(const std::vector<TraceWords>& traces, const WordChoice& chosen) {
+Sheet BuildSheet(const std::vector<TraceWords>& traces, const WordChoice& chosen, const GoOn& go_on) {
   Sheet s = DescriptionRow();
   int row = 1;
   for (const TraceWords& t : traces) {
+    if (go_on && !go_on(row - 1)) break;
     ++row;
     for (int w = 1; w <= kHeaderWordCount; ++w)
       if (chosen[static_cast<size_t>(w)] == 1) s.set_number(row, w, t.values[static_cast<size_t>(w - 1)]);
@@ -68,7 +69,7 @@ std::string Failure(int row, int col, const std::string& why) {
 }  // namespace
 
 Result<std::vector<WordWrite>> ReadBackSheet(const Sheet& sheet, int64_t first, int64_t last,
-                                              const WordChoice& chosen, int ns) {
+                                              const WordChoice& chosen, int ns, const GoOn& go_on) {
   using R = Result<std::vector<WordWrite>>;
   std::vector<WordWrite> out;
   const int64_t count = last - first + 1;
@@ -77,6 +78,7 @@ Result<std::vector<WordWrite>> ReadBackSheet(const Sheet& sheet, int64_t first, 
   for (int w = 1; w <= kHeaderWordCount; ++w) words += chosen[static_cast<size_t>(w)] == 1;
   out.reserve(static_cast<size_t>(std::min<int64_t>(count, sheet.rows())) * words);
   for (int64_t i = 0; i < count; ++i) {
+    if (go_on && !go_on(i)) return R::failure("Nothing was written: the reading of the worksheet was stopped.");
     const int row = static_cast<int>(i + 2);
     const int64_t trace = first + i;
     double tn = 0;
@@ -111,7 +113,7 @@ Result<std::vector<WordWrite>> ReadBackSheet(const Sheet& sheet, int64_t first, 
   return out;
 }
 
-Status WriteWords(const std::string& su_path, int ns, const std::vector<WordWrite>& writes) {
+Status WriteWords(const std::string& su_path, int ns, const std::vector<WordWrite>& writes, const GoOn& go_on) {
   InPlaceFile f;
   if (Status s = f.open(su_path, true); !s) return s;  // a read-only file is refused here
   auto stored = ReadSuNs(f);
@@ -129,9 +131,15 @@ Status WriteWords(const std::string& su_path, int ns, const std::vector<WordWrit
       return Status::failure("Nothing was written: the value " + std::to_string(w.value) + " does not fit word " +
                              std::to_string(w.word) + " of trace " + std::to_string(w.trace) + ".");
   }
-  std::vector<WordWrite> sorted = writes;
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const WordWrite& a, const WordWrite& b) { return a.trace < b.trace; });
+  // A worksheet's words come in the order of their traces: sorted only when
+  // they do not, so that a whole line costs no copy.
+  const auto by_trace = [](const WordWrite& a, const WordWrite& b) { return a.trace < b.trace; };
+  std::vector<WordWrite> resorted;
+  if (!std::is_sorted(writes.begin(), writes.end(), by_trace)) {
+    resorted = writes;
+    std::stable_sort(resorted.begin(), resorted.end(), by_trace);
+  }
+  const std::vector<WordWrite>& sorted = resorted.empty() ? writes : resorted;
 
   // The copy goes in pieces of whole traces, so that every word lies inside
   // one piece; what follows the last whole trace is copied as it is.
@@ -153,6 +161,7 @@ Status WriteWords(const std::string& su_path, int ns, const std::vector<WordWrit
   size_t next = 0;
   for (int64_t at = 0; at < f.size();) {
     const int64_t first = at / trace_bytes + 1;  // the trace the piece starts with
+    if (go_on && !go_on(first - 1)) return failed("the writing was stopped");
     const int64_t n = std::min<int64_t>(static_cast<int64_t>(piece.size()), f.size() - at);
     if (Status s = f.read_at(at, piece.data(), static_cast<size_t>(n)); !s) return failed(s.error);
     const int64_t whole = n / trace_bytes;

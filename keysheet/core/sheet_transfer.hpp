@@ -35,8 +35,9 @@ std::string SheetCopyPath(const std::string& su_path);
 // Row 1 alone: the 86 descriptions and the trace-number heading (the template).
 Sheet DescriptionRow();
 
-// The worksheet handed to the user.
-Sheet BuildSheet(const std::vector<TraceWords>& traces, const WordChoice& chosen);
+// The worksheet handed to the user; `go_on` is asked before each trace (a
+// stop leaves the sheet short).
+Sheet BuildSheet(const std::vector<TraceWords>& traces, const WordChoice& chosen, const GoOn& go_on = {});
 
 struct WordWrite {
   int64_t trace;
@@ -47,16 +48,18 @@ struct WordWrite {
 // The words to write back for traces first ... last: every chosen word of
 // every row, each row found by its trace number. Fails, naming the cell
 // ("CH4"), when a row was added, deleted or moved, a cell is empty or no
-// number, a value does not fit its word or would change ns (`ns`).
+// number, a value does not fit its word or would change ns (`ns`). `go_on`
+// is asked before each row.
 Result<std::vector<WordWrite>> ReadBackSheet(const Sheet& sheet, int64_t first, int64_t last,
-                                              const WordChoice& chosen, int ns);
+                                              const WordChoice& chosen, int ns, const GoOn& go_on = {});
 
 // Writes every word of `writes` into the SU file, all of them or none: the
 // file is checked first (it still holds `ns`, every trace named, every value
 // fits its word), then copied beside itself with the words changed and
 // renamed over itself only when the copy is whole. A failure at any point
-// (a full disc, a pulled stick) leaves the file as it was.
-Status WriteWords(const std::string& su_path, int ns, const std::vector<WordWrite>& writes);
+// (a full disc, a pulled stick), or a stop by `go_on` (asked with the traces
+// copied so far), leaves the file as it was.
+Status WriteWords(const std::string& su_path, int ns, const std::vector<WordWrite>& writes, const GoOn& go_on = {});
 
 // The size of the worksheet for `traces` traces: the descriptions' row and a
 // row a trace, the words and the trace-number column. Refused, before any

@@ -15,6 +15,9 @@ struct SuSummary {
   int ns = 0;
   int dt = 0;
   int64_t traces = 0;  // whole part of file length / (240 + 4 ns)
+  // For a file that ends in a cut trace, what to say as it is opened: its
+  // whole traces are used, the cut one is named and left out. "" otherwise.
+  std::string cut;
 };
 
 Result<SuSummary> ReadSuSummary(const std::string& path);

@@ -25,6 +25,7 @@
 #include "platform/messages.hpp"
 #include "platform/process.hpp"
 #include "platform/qtbase/dialogs.hpp"
+#include "platform/qtbase/work_guard.hpp"
 
 namespace keld::keysheet {
 
@@ -112,6 +113,9 @@ Excelf::Excelf(KeysheetState& state, KeysheetServices& services)
   connect(Option2, &QRadioButton::clicked, this, [this] { Option2_Click(); });
   connect(Text2, &QLineEdit::textChanged, this, [this] { Text2_Change(); });
   connect(Text3, &QLineEdit::textChanged, this, [this] { Text3_Change(); });
+  // Cancel stays live: it closes the window, which stops a run. The range
+  // boxes are held by the transfer itself, from its first run to its last.
+  work_ = new WorkGuard(this, {Text1, Command1, Command2, Option1, Option2, Check1, Combo1});
 }
 
 Excelf::~Excelf() = default;
@@ -144,6 +148,7 @@ void Excelf::Form_Load(const std::string& argument) {
   ProgressBar1->setRange(1, static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(st.Nb_traces, INT32_MAX))));
   // The boxes start as "1" and "120"; the range rules settle them to the file.
   SetBox(Text2, "1");
+  if (!sum->cut.empty()) sv.messages.ok(sum->cut, MsgIcon::Exclamation, kKeysheetTitle);
 }
 
 bool Excelf::Prend_fichier(const std::string& path) {
@@ -164,6 +169,7 @@ bool Excelf::Prend_fichier(const std::string& path) {
   // A grid that is open shows the new file at once, read with its own layout,
   // so no value of the old file stays on screen to be written.
   if (grille_ && grille_->isVisible()) grille_->Recharge();
+  if (!sum->cut.empty()) sv.messages.ok(sum->cut, MsgIcon::Exclamation, kKeysheetTitle);
   return true;
 }
 
@@ -212,8 +218,11 @@ void Excelf::Command2_Click() {
     return;
   }
   if (grille_ && grille_->isVisible()) {
-    // Pressed again with the grid open: it shows the range as the boxes now say.
-    grille_->Recharge();
+    // Pressed again with the grid open: the grid comes forward as it is, a
+    // value typed into a cell and not yet written included. Only when the
+    // boxes now name another file or range is it read anew.
+    const int64_t first = GridRange(Val(Text2->text().toStdString()), st.Nb_traces).first;
+    if (grille_->Fichier_SU != path || grille_->Premiere_trace != first) grille_->Recharge();
     grille_->raise();
     grille_->activateWindow();
     return;

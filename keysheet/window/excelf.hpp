@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "keysheet/core/header_table.hpp"
 #include "keysheet/window/keysheet_state.hpp"
+#include "platform/qtbase/qt_pump.hpp"
 
 class QCheckBox;
 class QComboBox;
@@ -17,6 +19,11 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+
+namespace keld {
+class WorkGuard;
+class WorkRun;
+}  // namespace keld
 
 namespace keld::keysheet {
 
@@ -88,7 +95,17 @@ class Excelf : public QWidget {
 
  private:
   void SetBox(QLineEdit* box, const QString& text);  // sets a range box and runs its rule
+  // Begins a run of the spreadsheet transfer: the progress bar shown, the
+  // grid (when open) held still. nullptr when a run is on.
+  std::unique_ptr<WorkRun> begin_transfer();
+  // The progress bar at step `step` of `steps`, `done` of `total` through
+  // it, and whether the run may go on.
+  GoOn progress(WorkRun& run, int step, int steps, int64_t total);
   std::unique_ptr<Grille> grille_;
+  // The runs of the spreadsheet transfer: the window answers meanwhile, and
+  // a close or Cancel stops them.
+  WorkGuard* work_;
+  QtEventPump pump_;
   bool in_rule_ = false;
 };
 

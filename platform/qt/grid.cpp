@@ -206,6 +206,14 @@ void Grid::updateGeometries() {
   place_frozen();
 }
 
+QModelIndex Grid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  const QModelIndex to = QTableWidget::moveCursor(action, modifiers);
+  if (!to.isValid()) return to;
+  const int r = rowCount() > fixed_rows_ ? std::max(to.row(), fixed_rows_) : to.row();
+  const int c = columnCount() > fixed_cols_ ? std::max(to.column(), fixed_cols_) : to.column();
+  return model()->index(r, c);
+}
+
 void Grid::scrollTo(const QModelIndex& index, ScrollHint hint) {
   if (!index.isValid()) return;
   const bool row_fixed = index.row() < fixed_rows_, col_fixed = index.column() < fixed_cols_;

@@ -87,6 +87,9 @@ class Grid : public QTableWidget {
   bool eventFilter(QObject* watched, QEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void updateGeometries() override;
+  // The keys move the current cell among the cells that scroll: page up, up
+  // from the first of them and home stop there, never on a heading.
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
  public:
   // A cell made current, by the program or a key, is scrolled out from under

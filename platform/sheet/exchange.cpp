@@ -11,15 +11,17 @@
 namespace keld {
 
 Status SpreadsheetExchange::write(const std::string& template_path, const std::string& path,
-                                  const std::string& sheet_name, Sheet cells, SheetSize limits) {
+                                  const std::string& sheet_name, Sheet cells, SheetSize limits,
+                                  const SheetProgress& go_on) {
   auto base = ReadOds(template_path, sheet_name, limits);
   if (!base) return Status::failure(base.error());
   cells.underlay(*base);
-  return WriteOds(path, sheet_name, cells);
+  return WriteOds(path, sheet_name, cells, go_on);
 }
 
-Result<Sheet> SpreadsheetExchange::read(const std::string& path, const std::string& sheet_name, SheetSize limits) {
-  return ReadOds(path, sheet_name, limits);
+Result<Sheet> SpreadsheetExchange::read(const std::string& path, const std::string& sheet_name, SheetSize limits,
+                                        const SheetProgress& go_on) {
+  return ReadOds(path, sheet_name, limits, go_on);
 }
 
 namespace {

@@ -21,12 +21,15 @@ class SpreadsheetExchange {
   // `sheet_name` of the template with `cells` put over it. Fails when the
   // template cannot be read, has no such worksheet or values outside `limits`
   // (the size of the sheet that will be read back).
+  // `go_on` is asked before each row is written.
   virtual Status write(const std::string& template_path, const std::string& path, const std::string& sheet_name,
-                       Sheet cells, SheetSize limits);
+                       Sheet cells, SheetSize limits, const SheetProgress& go_on = {});
   // Opens the file in the spreadsheet program; fails when there is none.
   virtual Status show(const std::string& path) = 0;
   // The worksheet as the user left it; values outside `limits` are refused.
-  virtual Result<Sheet> read(const std::string& path, const std::string& sheet_name, SheetSize limits);
+  // `go_on` is asked before each row is read.
+  virtual Result<Sheet> read(const std::string& path, const std::string& sheet_name, SheetSize limits,
+                             const SheetProgress& go_on = {});
 };
 
 // The desktop's spreadsheet program, through the document opener (xdg-open).

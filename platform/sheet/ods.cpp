@@ -96,7 +96,8 @@ void EmptyRows(ChunkWriter& w, int64_t n) {
   w.put("><table:table-cell/></table:table-row>");
 }
 
-bool WriteContent(QIODevice& out, const std::string& sheet_name, const Sheet& sheet) {
+bool WriteContent(QIODevice& out, const std::string& sheet_name, const Sheet& sheet, const SheetProgress& go_on,
+                  bool& stopped) {
   ChunkWriter w(out);
   w.put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content xmlns:office=\"");
   w.put(kOffice);
@@ -109,6 +110,10 @@ bool WriteContent(QIODevice& out, const std::string& sheet_name, const Sheet& sh
   w.put("\">");
   int64_t empty_rows = sheet.rows() == 0 ? 1 : 0;
   for (int r = 1; r <= sheet.rows(); ++r) {
+    if (go_on && !go_on(r)) {
+      stopped = true;
+      return false;
+    }
     int last = sheet.cols_in_row(r);
     while (last > 0 && sheet.kind(r, last) == SheetCell::Kind::Empty) --last;
     if (last == 0) {
@@ -187,7 +192,8 @@ std::string WithoutName(const std::string& error, const std::string& name) {
 }
 }  // namespace
 
-Status WriteOds(const std::string& path, const std::string& sheet_name, const Sheet& sheet) {
+Status WriteOds(const std::string& path, const std::string& sheet_name, const Sheet& sheet,
+                const SheetProgress& go_on) {
   const auto cannot = [&path](const std::string& why) {
     return Status::failure("Cannot write " + path + ": " + why + ".");
   };
@@ -203,6 +209,7 @@ Status WriteOds(const std::string& path, const std::string& sheet_name, const Sh
     return cannot(WithoutName(out.error(), path));
   }
   std::string why;
+  bool stopped = false;
   {
     QFile file;
     bool ok = file.open(::fileno(out.handle()), QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
@@ -211,11 +218,13 @@ Status WriteOds(const std::string& path, const std::string& sheet_name, const Sh
     ok = ok && zip.open(QuaZip::mdCreate);
     ok = ok && AddEntry(zip, "mimetype", true, [](QIODevice& d) { return WriteBytes(d, kMime); }) &&
          AddEntry(zip, "META-INF/manifest.xml", false, [](QIODevice& d) { return WriteBytes(d, Manifest()); }) &&
-         AddEntry(zip, "content.xml", false, [&](QIODevice& d) { return WriteContent(d, sheet_name, sheet); });
+         AddEntry(zip, "content.xml", false, [&](QIODevice& d) { return WriteContent(d, sheet_name, sheet, go_on, stopped); });
     zip.close();
     ok = ok && zip.getZipError() == ZIP_OK;
     ok = file.isOpen() && file.flush() && ok;
-    if (!ok)
+    if (stopped)
+      why = "stopped before it was whole";
+    else if (!ok)
       why = file.error() != QFileDevice::NoError ? file.errorString().toStdString()
                                                  : "the workbook could not be made (zip error " +
                                                        std::to_string(zip.getZipError()) + ")";
@@ -237,10 +246,12 @@ std::string TooLarge(SheetSize s) {
   return "too large a workbook for " + std::to_string(s.rows) + " rows and " + std::to_string(s.cols) + " columns.";
 }
 
-Result<Sheet> ParseContent(XmlScanner& x, const std::string& sheet_name, SheetSize limits);
+Result<Sheet> ParseContent(XmlScanner& x, const std::string& sheet_name, SheetSize limits,
+                           const SheetProgress& go_on = {});
 }  // namespace
 
-Result<Sheet> ReadOds(const std::string& path, const std::string& sheet_name, SheetSize limits) {
+Result<Sheet> ReadOds(const std::string& path, const std::string& sheet_name, SheetSize limits,
+                      const SheetProgress& go_on) {
   limits = Bounded(limits);
   QuaZip zip(QString::fromStdString(path));
   if (!zip.open(QuaZip::mdUnzip))
@@ -262,7 +273,7 @@ Result<Sheet> ReadOds(const std::string& path, const std::string& sheet_name, Sh
     too_large = total > cap;
     return too_large ? -1 : got;
   });
-  auto sheet = ParseContent(x, sheet_name, limits);
+  auto sheet = ParseContent(x, sheet_name, limits, go_on);
   f.close();
   if (too_large) return Result<Sheet>::failure(path + " is " + TooLarge(limits));
   if (!sheet) return Result<Sheet>::failure(path + ": " + sheet.error());
@@ -366,7 +377,8 @@ std::string Outside(const std::string& sheet_name, int64_t row, int64_t col, She
          SheetColumnName(limits.cols) + " where its values may lie.";
 }
 
-Result<Sheet> ParseContent(XmlScanner& x, const std::string& sheet_name, SheetSize limits) {
+Result<Sheet> ParseContent(XmlScanner& x, const std::string& sheet_name, SheetSize limits,
+                           const SheetProgress& go_on) {
   using R = Result<Sheet>;
   auto broken = [&] { return R::failure("the worksheet cannot be read: " + x.error() + "."); };
   for (;;) {
@@ -387,6 +399,7 @@ Result<Sheet> ParseContent(XmlScanner& x, const std::string& sheet_name, SheetSi
     if (e == XmlScanner::Event::EndElement && x.depth() == table) break;
     // Rows may lie in groups and header sections: every row counts.
     if (e != XmlScanner::Event::StartElement || !IsTable(x, "table-row")) continue;
+    if (go_on && !go_on(row + 1)) return R::failure("the reading was stopped.");
     const int64_t rows = Repeat(x.attribute(kTable, "number-rows-repeated"));
     const int row_depth = x.depth();
     rowcells.clear();

@@ -2,10 +2,16 @@
 // One worksheet's cells as values: empty, a number or a text, addressed by row
 // and column from 1 as the spreadsheet programs number them.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace keld {
+
+// Asked before each row of a worksheet is written or read (rows from 1): a
+// long write or read hands control back through it, and stops, failing,
+// when it says false.
+using SheetProgress = std::function<bool(int64_t row)>;
 
 struct SheetCell {
   enum class Kind { Empty, Number, Text };

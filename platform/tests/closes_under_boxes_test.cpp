@@ -218,8 +218,8 @@ TEST(ClosesUnderBoxes, TheUserAnswersEveryBoxAndOnlyARunEndsWithTheWindow) {
       return std::vector<std::string>{first, "Export abandoned: no file written"};
     };
   };
-  // keysheet first: nothing before it has made a WorkGuard, so Qt alone
-  // keeps its closes.
+  // keysheet first: its main window makes the first WorkGuard, and with no
+  // run on a close under its boxes is dropped all the same.
   const Row rows[] = {
       {"keysheet", "under a start-up box (not an SU file)",
        [&](Answerer&, std::function<QWidget*()>& target) {

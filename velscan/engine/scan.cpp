@@ -37,10 +37,21 @@ int32_t KeyIndex::min_key() const { return keys_.empty() ? 0 : keys_.front().key
 int32_t KeyIndex::max_key() const { return keys_.empty() ? 0 : keys_.back().key; }
 
 Result<ScanInfo> ScanSuFile(const std::string& path) {
+  using R = Result<ScanInfo>;
+  // A cut last trace is left out and named; a trace of another length after
+  // the last whole one is refused as any other.
+  auto whole = ReadSuLayoutEveryTrace(path, SuCutTrace::Tolerated);
+  if (!whole) return R::failure(whole.error());
   SuReader r;
-  if (Status s = r.open(path); !s) return Result<ScanInfo>::failure(s.error);
+  if (Status s = r.open(path); !s) return R::failure(s.error);
+  uint8_t first[240];
+  int ns = 0, dt = 0;
+  if (!r.read_bytes(0, first, sizeof first)) return R::failure(r.error());
+  if (std::string fault = SuStreamTraceFault(first, 1, 0, true, ns, dt); !fault.empty())
+    return R::failure(path + ": " + fault);
   ScanInfo info;
   info.layout = r.layout();
+  info.cut = SuCutLeftOutText(path, *whole);
   const int64_t n = r.traces();
   info.cdp.resize(static_cast<size_t>(n));
   info.fldr.resize(static_cast<size_t>(n));
@@ -48,7 +59,7 @@ Result<ScanInfo> ScanSuFile(const std::string& path) {
   bool dropped = false;
   SuTraceHeader h;
   for (int64_t i = 0; i < n; ++i) {
-    if (!r.read_header(i, h)) return Result<ScanInfo>::failure(r.error());
+    if (!r.read_header(i, h)) return R::failure(r.error());
     info.cdp[static_cast<size_t>(i)] = h.cdp;
     info.fldr[static_cast<size_t>(i)] = h.fldr;
     if (i == 0) {

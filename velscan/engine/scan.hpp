@@ -54,10 +54,15 @@ struct ScanInfo {
   int32_t spacing_word = 0;           // the 32-bit word at byte 188 of trace 1
   std::vector<int32_t> cdp, fldr;     // of every trace
   KeyIndex cdp_index, fldr_index;
+  // For a file that ends in a cut trace, what to say as it is opened (the
+  // whole traces are used, the cut one is named); "" otherwise.
+  std::string cut;
 };
 
-// Reads every header of the file. Fails with a message naming the file when
-// it cannot be read as SU.
+// Reads every header of the file, and looks at what follows the last whole
+// trace. Fails with a message naming the file when it cannot be read as SU,
+// and as the Seismic Unix tools do when its first trace has no usable sample
+// interval (dt 0 or below): no time can be drawn or picked on it.
 Result<ScanInfo> ScanSuFile(const std::string& path);
 
 // A value scaled by a coordinate scalar: above 0 multiplies, below 0 divides.

@@ -90,23 +90,39 @@ TEST(VelscanWindow, CdpGathersOfAShotOrderedFile) {
   EXPECT_GT(h.state.Max_Somme, 0);
 }
 
+// The shot whole, and cut to 507800 bytes (119 traces of 4240 bytes, then
+// 3240 of the last): the cut trace is named as the file is opened, and the
+// record shows the whole ones, though 120 traces per record are typed.
 TEST(VelscanWindow, RecordModeOnTheGroundRollShot) {
   KELD_REQUIRE_TESTDATA(su, "su");
-  const std::string file = su + "/su_demos_groundroll_raw_le.su";
-  VelscanHarness h;
-  h.messages.answer(MsgAnswer::No);  // not sorted: record mode
-  h.messages.type("0");              // asked again while below 1
-  h.messages.type("120");
-  h.window.Form_Load(file);
-  EXPECT_EQ(h.messages.count("Traces per record"), 2);
-  EXPECT_EQ(h.window.Label1->text(), "FLDR");
-  EXPECT_EQ(h.state.Tableau_Film.count(), 120);
-  h.window.VScroll1->setValue(1500);
-  h.window.Check1->click();  // half time, NMO display redrawn
-  EXPECT_EQ(h.state.Mode_Affichage, "nmo");
-  EXPECT_EQ(h.state.Premier_Echantillon, 0);
-  EXPECT_EQ(h.state.Dernier_Echantillon, 500);
-  EXPECT_EQ(h.messages.shown.size(), 3u);  // nothing but the questions
+  TempDir d;
+  auto bytes = keld::testing::ReadBytes(su + "/su_demos_groundroll_raw_le.su");
+  bytes.resize(507800);
+  keld::testing::WriteText(d / "cut.su", std::string(bytes.begin(), bytes.end()));
+  for (const bool cut : {false, true}) {
+    const std::string file = cut ? d / "cut.su" : su + "/su_demos_groundroll_raw_le.su";
+    SCOPED_TRACE(file);
+    VelscanHarness h;
+    if (cut) h.messages.answer(MsgAnswer::Ok);
+    h.messages.answer(MsgAnswer::No);  // not sorted: record mode
+    h.messages.type("0");              // asked again while below 1
+    h.messages.type("120");
+    h.window.Form_Load(file);
+    ASSERT_FALSE(h.messages.shown.empty());
+    EXPECT_EQ(h.messages.shown[0].text,
+              cut ? file + ": not a whole number of traces (507800 bytes: 119 traces of 1000 samples, then 3240 "
+                           "bytes of trace 120): its 119 whole traces are used, trace 120 is left out."
+                  : file + " contains sorted data ? ");
+    EXPECT_EQ(h.messages.count("Traces per record"), 2);
+    EXPECT_EQ(h.window.Label1->text(), "FLDR");
+    EXPECT_EQ(h.state.Tableau_Film.count(), cut ? 119 : 120);
+    h.window.VScroll1->setValue(1500);
+    h.window.Check1->click();  // half time, NMO display redrawn
+    EXPECT_EQ(h.state.Mode_Affichage, "nmo");
+    EXPECT_EQ(h.state.Premier_Echantillon, 0);
+    EXPECT_EQ(h.state.Dernier_Echantillon, 500);
+    EXPECT_EQ(h.messages.shown.size(), 3u + cut);  // nothing but the questions
+  }
 }
 
 // The velocity bar, its upper limit at the top: its arrows, the clicks
@@ -182,6 +198,9 @@ TEST(VelscanWindow, VelocityLimitsTakeEffectOnlyAsATypedValidPair) {
       {h.window.Text6, "2500", Qt::Key_Return, 2500, 3000, 2500,
        refused + "the lower limit (2500 m/s) must be below the upper limit (2500 m/s)"},
       {h.window.Text6, "9999999999", Qt::Key_Return, 2500, 3000, 2500, refused + "9999999999 m/s is out of range"},
+      {h.window.Text5, "0", Qt::Key_Tab, 2500, 3000, 2500, refused + "the lower limit (0 m/s) must be above 0 m/s"},
+      {h.window.Text5, "-5", Qt::Key_Tab, 2500, 3000, 2500, refused + "the lower limit (-5 m/s) must be above 0 m/s"},
+      {h.window.Text5, "abc", Qt::Key_Tab, 2500, 3000, 2500, refused + "the lower limit (abc) must be above 0 m/s"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.box->objectName().toStdString() + " " + r.typed);
@@ -259,19 +278,24 @@ TEST(VelscanWindow, ACancelledScanLeavesNothingToPickOn) {
   h.window.VScroll1->setValue(1500);
   h.window.Save_Pick(101, 200, 1500);
   h.window.Command2->click();
-  // A second file that cannot be read (no SU file; one whose third trace is
-  // shorter, found by the scan): nothing shown, no picks, and a click on the
-  // panel proposes nothing.
+  // A second file that cannot be read (no SU file; 600 traces whose dt is 0,
+  // with the SU tools' reason; one whose third trace is shorter, found by the
+  // scan): nothing shown, no picks, and a click on the panel proposes nothing.
   keld::testing::WriteText(d / "bad.su", "not an SU file");
-  std::vector<std::string> bad = keld::testing::WriteLengthChangeFiles(d.path());
-  bad.insert(bad.begin(), d / "bad.su");
-  for (const std::string& f : bad) {
+  SyntheticCdp no_dt;
+  no_dt.folds.assign(60, 10);
+  no_dt.dt_us = 0;
+  WriteCdpFile(d / "dt0.su", no_dt);
+  std::vector<std::pair<std::string, std::string>> bad{
+      {d / "bad.su", "not an SU file (14 bytes, shorter than one 240-byte trace header)"},
+      {d / "dt0.su", "trace 1: dt=0 in the header (the sample interval must be positive)"}};
+  for (const std::string& f : keld::testing::WriteLengthChangeFiles(d.path()))
+    bad.emplace_back(f, keld::testing::kThirdTraceInFile);
+  for (const auto& [f, why] : bad) {
     SCOPED_TRACE(f);
     h.dialogs.files.push_back(f);
     h.window.Command1->click();
-    if (f != d / "bad.su") {
-      EXPECT_EQ(h.messages.last().text, f + ": " + keld::testing::kThirdTraceInFile);
-    }
+    EXPECT_EQ(h.messages.last().text, f + ": " + why);
     EXPECT_EQ(h.state.Tableau_Film.count(), 0);
     EXPECT_TRUE(h.state.Picks.empty());
     EXPECT_EQ(h.window.pick_window()->Grid->TextMatrix(1, 1), "0");

@@ -265,15 +265,22 @@ void NmoWindow::Text6_Change() { apply_velocity_limits(Text6); }
 
 void NmoWindow::apply_velocity_limits(QLineEdit* typed) {
   const std::optional<int32_t> lo = CLng(ValQ(Text5)), hi = CLng(ValQ(Text6));
-  if (lo && hi && *lo < *hi) {
+  // A lower limit that is no speed (0, below 0, no number) is refused as an
+  // inverted pair is: the velocity would reach 0 m/s, where nothing is drawn.
+  const std::string low = Text5->text().trimmed().toStdString();
+  const bool speed = IsNumeric(low) && lo && *lo > 0;
+  if (speed && hi && *lo < *hi) {
     VScroll1->setRange(*lo, *hi);
     return;
   }
   const std::string text = typed->text().toStdString();
   typed->setText(QString::number(typed == Text5 ? VScroll1->minimum() : VScroll1->maximum()));
-  sv.msg.ok(!lo || !hi ? "Velocity limits not changed: " + text + " m/s is out of range"
-                       : "Velocity limits not changed: the lower limit (" + std::to_string(*lo) +
-                             " m/s) must be below the upper limit (" + std::to_string(*hi) + " m/s)",
+  const std::string refused = "Velocity limits not changed: ";
+  sv.msg.ok(!lo || !hi ? refused + text + " m/s is out of range"
+            : !speed   ? refused + "the lower limit (" + (IsNumeric(low) ? std::to_string(*lo) + " m/s" : low) +
+                           ") must be above 0 m/s"
+                       : refused + "the lower limit (" + std::to_string(*lo) + " m/s) must be below the upper limit (" +
+                           std::to_string(*hi) + " m/s)",
             MsgIcon::Exclamation, kTitle);
 }
 

@@ -84,6 +84,7 @@ bool NmoWindow::Recherche_FLDR(const std::string& Fichier) {
     return false;
   }
   const ScanInfo& info = *scan;
+  if (!info.cut.empty()) sv.msg.ok(info.cut, MsgIcon::Exclamation, kTitle);
   if (info.nhs12 > 1 && !sv.msg.yes(Fichier + " seems to be stacked data, continue ? ", MsgIcon::Question, kTitle))
     return false;
   if (info.tracf[1] != info.tracf[0] + 1 || info.tracf[2] != info.tracf[1] + 1) {

@@ -21,18 +21,35 @@ TEST(Excelf, StartsOnEveryTestFileAndRefusesBigEndianAndTruncatedOnes) {
     EXPECT_EQ(h.st.Nb_traces > 0, !big_endian) << e.path();
     EXPECT_EQ(w.Text1->text().toStdString(), e.path().string());
   }
-  KeysheetHarness h;
-  auto bytes = keld::testing::ReadBytes(su + "/su_tutorial_data.su");
-  bytes.resize(200);
-  testfiles::WriteBytes(h.dir / "cut.su", {bytes.begin(), bytes.end()});
-  h.start(h.dir / "cut.su");
-  ASSERT_EQ(h.messages.shown.size(), 1u);
-  EXPECT_NE(h.messages.last().text.find("cut.su"), std::string::npos);
-  // The transfer button says why instead of opening a grid on it.
-  h.messages.clear();
-  h.window->Command2_Click();
-  EXPECT_EQ(h.window->grid_window(), nullptr);
-  EXPECT_EQ(h.messages.shown.size(), 1u);
+  // Cut copies: the ground-roll shot (120 traces of 4240 bytes) at 507800
+  // bytes keeps 119 whole traces and names the cut one as it is opened; a
+  // file cut inside its first trace is refused, and the transfer button
+  // says why instead of opening a grid on it.
+  const struct {
+    const char* from;
+    size_t size;
+    std::string says;
+    int64_t traces;
+  } cuts[] = {
+      {"su_demos_groundroll_raw_le.su", 507800,
+       ": not a whole number of traces (507800 bytes: 119 traces of 1000 samples, then 3240 bytes of trace 120): "
+       "its 119 whole traces are used, trace 120 is left out.",
+       119},
+      {"su_tutorial_data.su", 200, ": not an SU file (200 bytes, shorter than one 240-byte trace header)", 0},
+  };
+  for (const auto& c : cuts) {
+    KeysheetHarness h;
+    auto bytes = keld::testing::ReadBytes(su + "/" + c.from);
+    bytes.resize(c.size);
+    testfiles::WriteBytes(h.dir / "cut.su", {bytes.begin(), bytes.end()});
+    h.start(h.dir / "cut.su");
+    EXPECT_EQ(h.messages.texts(), std::vector<std::string>{h.dir / "cut.su" + c.says});
+    EXPECT_EQ(h.st.Nb_traces, c.traces);
+    h.messages.clear();
+    h.window->Command2_Click();
+    EXPECT_EQ(h.window->grid_window() != nullptr, c.traces > 0);
+    EXPECT_EQ(h.messages.shown.size(), c.traces > 0 ? 0u : 1u);
+  }
 }
 
 TEST(Excelf, GridRangeRules) {
@@ -163,7 +180,10 @@ TEST(Excelf, AFileWithATraceOfAnotherLengthIsRefusedOnceAsItIsOpened) {
   cut.resize(4 * 640 + 300);
   keld::testing::WriteText(h.dir / "data/cut.su", cut);
   h.start(h.dir / "data/cut.su");
-  EXPECT_TRUE(h.messages.shown.empty());
+  EXPECT_EQ(h.messages.texts(), std::vector<std::string>{h.dir / "data/cut.su" +
+                                                         ": not a whole number of traces (2860 bytes: 4 traces of 100 "
+                                                         "samples, then 300 bytes of trace 5): its 4 whole traces are "
+                                                         "used, trace 5 is left out."});
   EXPECT_EQ(h.st.Nb_traces, 4);
   EXPECT_EQ(h.window->Text3->text(), "4");
 }

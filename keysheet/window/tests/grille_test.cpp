@@ -162,6 +162,10 @@ TEST_F(GridOn48, FileSwitchedInTheMainWindowNeverGetsTheOldLayout) {
 }
 
 TEST_F(GridOn48, TransferAgainReadsTheNewRange) {
+  // The same range: the grid only comes forward, a typed cell kept.
+  TypeInto(1, 2, {{Qt::Key_7, kNone}});
+  h.window->Command2->click();
+  EXPECT_EQ(std::pair(g->TextMatrix(1, 2), g->BackColorAt(1, 2)), std::pair(QString("7"), kYellow));
   const std::string big = h.su("c.su", 500, 10);
   h.dialogs.files.push_back(big);
   h.window->Command1->click();

@@ -2,12 +2,17 @@
 // spreadsheet in place of the user: the cells handed out, a sheet re-saved by
 // Gnumeric written back (and read by segyio), and every refusal that leaves
 // the SU file as it was.
+#include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
+#include <QWindow>
 
 #include "common/testing/file_rights.hpp"
 #include "common/testing/testsupport.hpp"
+#include "common/testing/wait_until.hpp"
 #include "keysheet/core/sheet_transfer.hpp"
 #include "keysheet/window/tests/keysheet_fixture.hpp"
 #include "platform/sheet/ods.hpp"
@@ -215,7 +220,9 @@ TEST_F(Transfer, SheetWithValuesFarBelowIsRefusedBeforeAnythingIsAllocated) {
 }
 
 TEST_F(Transfer, TheFileInTheBoxIsReadAndWrittenWithItsOwnSampleCount) {
+  // Its last trace cut: the bytes after trace 9 are copied as they are.
   const std::string other = h.su("b.su", 10, 200);
+  std::filesystem::resize_file(other, 9 * 1040 + 300);
   const auto other_before = kt::ReadBytes(other);
   Choose1And86();
   h.window->Text1->setText(QString::fromStdString(other));  // typed over the file opened (ns 50)
@@ -262,4 +269,48 @@ TEST_F(Transfer, AFileWhoseTraceLengthChangesIsNeitherHandedOutNorWritten) {
     Type(h.window->Text2, "1");
     EXPECT_EQ(kt::ReadBytes(bad), bad_before);
   }
+}
+
+// A close box or Cancel at the first hand-back of the write-out, or of the
+// write-back after Yes: the run stops, says what it kept, asks nothing more,
+// and the window goes; the old workbook and the SU file stay as they were
+// and nothing is left beside them.
+TEST_F(Transfer, ACloseOrCancelDuringARunStopsItAndKeepsTheOldFiles) {
+  for (const bool write_back : {false, true})
+    for (const bool cancel : {false, true}) {  // else the window manager's close
+      SCOPED_TRACE(std::to_string(write_back) + std::to_string(cancel));
+      h.start(su);
+      Choose1And86();
+      kt::WriteText(copy, "the old sheet");
+      const auto stop = [&] {
+        QTimer::singleShot(0, h.window.get(), [&] {
+          QCloseEvent close;
+          cancel ? h.window->Command4->click() : (void)QApplication::sendEvent(h.window->windowHandle(), &close);
+        });
+      };
+      h.sheets.shown.clear();
+      h.sheets.user = [&](const std::string& path) {  // a changed cell, saved
+        Sheet s = *ReadOds(path, kSheetName, *SheetLimits(3));
+        s.set_number(2, 1, 99);
+        WriteOds(path, kSheetName, s);
+        stop();
+      };
+      if (!write_back) stop();
+      h.messages.clear();
+      h.window->Command2->click();
+      std::vector<std::string> said{copy + " already exists and will be erased",
+                                    "Writing the spreadsheet stopped: " + copy + " kept as it was"};
+      if (write_back) said = {said[0], "Save modification and close EXCEL ?",
+                              "Writing the header words stopped: " + su + " kept as it was"};
+      EXPECT_EQ(h.messages.texts(), said);
+      EXPECT_TRUE(kt::WaitUntil([&] {
+        QApplication::processEvents();
+        return !h.window->isVisible();
+      }));
+      EXPECT_EQ(kt::ReadBytes(su), before);
+      EXPECT_EQ(kt::ReadText(copy) == "the old sheet", !write_back);  // after Yes it is the user's
+      EXPECT_EQ(h.sheets.shown.size(), write_back ? 1u : 0u);
+      const std::filesystem::directory_iterator files(h.dir / "data");
+      EXPECT_EQ(std::distance(begin(files), end(files)), 2);  // line7.su and line7.ods
+    }
 }

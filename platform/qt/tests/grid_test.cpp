@@ -217,4 +217,13 @@ TEST(GridFixedPart, StaysInViewBesideTheCellsItNames) {
   // A cell made current comes out from under the headings.
   ASSERT_TRUE(g.SetRow(1));
   EXPECT_EQ(g.visualRect(g.model()->index(1, g.Col())).top(), g.rowHeight(0));
+  // Keys stop on the first cells beside the headings, in view.
+  for (Qt::Key k : {Qt::Key_Up, Qt::Key_PageUp, Qt::Key_Home}) {
+    ASSERT_TRUE(g.SetRow(k == Qt::Key_PageUp ? 5 : 1) && g.SetCol(60));
+    QTest::keyClick(&g, k);
+    EXPECT_EQ(std::pair(g.Row(), g.Col()), std::pair(1, k == Qt::Key_Home ? 2 : 60)) << k;
+    const QRect at = g.visualRect(g.model()->index(g.Row(), g.Col()));
+    EXPECT_GE(at.top(), g.rowHeight(0)) << k;
+    EXPECT_GE(at.left(), g.columnWidth(0) + g.columnWidth(1)) << k;
+  }
 }
