@@ -1,5 +1,6 @@
 // Arbitrary bytes taken as a GSSI DZT file: the header, then the text of
-// every channel, never reading outside the bytes.
+// every channel and what a cut last scan leaves out, never reading outside
+// the bytes.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -11,5 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto h = keld::rtoaw::ReadDztHeader(bytes);
   if (!h) return 0;
   for (int c = 0; c < h->channels; ++c) (void)keld::rtoaw::DztColumnsText(bytes, *h, c);
+  (void)keld::rtoaw::DztCutText("fuzz.DZT", *h);
   return 0;
 }

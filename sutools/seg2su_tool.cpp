@@ -1,5 +1,7 @@
 #include "sutools/seg2su_tool.hpp"
 
+#include <optional>
+
 #include "common/files.hpp"
 #include "common/su_join.hpp"
 #include "sutools/formats/seg2_reader.hpp"
@@ -23,42 +25,86 @@ std::string Misfit(const std::vector<SuTrace>& traces, const SuTraceHeader* firs
   return "";
 }
 
+// What EachSeg2Trace gives back when `go_on` stopped it.
+constexpr const char* kStopped = "stopped";
+
+// Every file in turn, its traces handed to `give` (tracl numbered on across
+// files) once the whole file is known to fit the first; a file that does not
+// is left out, named in `refused`. A file that cannot be read fails the
+// whole, as does a failure of `give`; `go_on` (when given) is asked before
+// each file and after each trace, and a false ends it with kStopped.
+Status EachSeg2Trace(const std::vector<std::string>& paths, std::vector<std::string>* notes, Seg2Refused& refused,
+                     const std::function<Status(SuTrace&)>& give, const Seg2GoOn& go_on) {
+  std::optional<SuTraceHeader> first;
+  int next_tracl = 1;
+  for (size_t k = 0; k < paths.size(); ++k) {
+    if (go_on && !go_on(k + 1)) return Status::failure(kStopped);
+    const std::string& path = paths[k];
+    auto bytes = ReadWholeFile(path);
+    if (!bytes) return Status::failure(bytes.error());
+    auto file = formats::ReadSeg2(*bytes, path);
+    if (!file) return Status::failure(file.error());
+    std::vector<std::string> own_notes;
+    auto traces = formats::Seg2ToSu(*file, path, next_tracl, &own_notes);
+    if (!traces) return Status::failure(traces.error());
+    if (traces->empty()) continue;
+    if (const std::string odd = Misfit(*traces, first ? &*first : nullptr); !odd.empty()) {
+      refused.files.push_back(path), refused.reasons.push_back(odd);
+      continue;
+    }
+    if (notes) notes->insert(notes->end(), own_notes.begin(), own_notes.end());
+    if (!first) first = traces->front().header;
+    for (SuTrace& t : traces.value()) {
+      if (Status s = give(t); !s) return s;
+      if (go_on && !go_on(k + 1)) return Status::failure(kStopped);
+    }
+    next_tracl += static_cast<int>(traces->size());
+  }
+  return Status::good();
+}
+
 }  // namespace
 
 Result<std::vector<SuTrace>> ConvertSeg2Files(const std::vector<std::string>& paths,
                                               std::vector<std::string>* notes, Seg2Refused* refused) {
-  using R = Result<std::vector<SuTrace>>;
   std::vector<SuTrace> all;
-  for (const std::string& path : paths) {
-    auto bytes = ReadWholeFile(path);
-    if (!bytes) return R::failure(bytes.error());
-    auto file = formats::ReadSeg2(*bytes, path);
-    if (!file) return R::failure(file.error());
-    std::vector<std::string> own_notes;
-    auto traces = formats::Seg2ToSu(*file, path, static_cast<int>(all.size()) + 1, &own_notes);
-    if (!traces) return R::failure(traces.error());
-    if (traces->empty()) continue;
-    if (const std::string odd = Misfit(*traces, all.empty() ? nullptr : &all.front().header); !odd.empty()) {
-      if (refused) refused->files.push_back(path), refused->reasons.push_back(odd);
-      continue;
-    }
-    if (notes) notes->insert(notes->end(), own_notes.begin(), own_notes.end());
-    for (SuTrace& t : traces.value()) all.push_back(std::move(t));
-  }
+  Seg2Refused left_out;
+  Status s = EachSeg2Trace(
+      paths, notes, left_out,
+      [&](SuTrace& t) {
+        all.push_back(std::move(t));
+        return Status::good();
+      },
+      {});
+  if (refused) *refused = left_out;
+  if (!s) return Result<std::vector<SuTrace>>::failure(s.error);
   return all;
 }
 
 Status ConvertSeg2ToSuFile(const std::vector<std::string>& inputs, const std::string& output,
-                           std::vector<std::string>* notes, Seg2Refused* refused) {
+                           std::vector<std::string>* notes, Seg2Refused* refused, const Seg2GoOn& go_on) {
   for (const std::string& in : inputs)
     if (SameFile(in, output)) return Status::failure("Same Input / Output");
+  // Each trace goes out as it is made: a run of a thousand files holds one
+  // file in memory, and the old output stays until the new one is whole.
+  SuWriter out(output);
+  if (!out.is_open()) return Status::failure(out.error());
   Seg2Refused left_out;
-  auto traces = ConvertSeg2Files(inputs, notes, &left_out);
+  int64_t written = 0;
+  Status s = EachSeg2Trace(
+      inputs, notes, left_out,
+      [&](SuTrace& t) {
+        ++written;
+        return out.write(t) ? Status::good() : Status::failure(out.error());
+      },
+      go_on);
   if (refused) *refused = left_out;
-  if (!traces) return Status::failure(traces.error());
-  if (traces->empty() && !left_out.files.empty())
+  if (s.error == kStopped) return Status::failure(StoppedText("Conversion", output));
+  if (!s) return s;
+  if (written == 0 && !left_out.files.empty())
     return Status::failure(RefusedText(left_out) + "\nNone of the files could be converted; " + output + " not written");
-  return WriteSuFile(output, *traces);
+  if (!out.commit()) return Status::failure(out.error());
+  return Status::good();
 }
 
 std::string RefusedText(const Seg2Refused& refused) {

@@ -1,5 +1,6 @@
 #pragma once
 // seg2su's conversion, shared by its command line and its window.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,18 @@ Result<std::vector<SuTrace>> ConvertSeg2Files(const std::vector<std::string>& pa
                                               std::vector<std::string>* notes = nullptr,
                                               Seg2Refused* refused = nullptr);
 
-// Converts and writes the SU file whole (beside it, then renamed): nothing is
-// written when any input fails, or when every input is refused. An output
-// that is also an input is refused with "Same Input / Output".
+// Asked before each file and after each trace: the files begun so far
+// (from 1); false stops the conversion there.
+using Seg2GoOn = std::function<bool(size_t files_begun)>;
+
+// Converts and writes the SU file whole (as an unnamed file beside it, linked
+// in once complete), trace after trace: nothing is written when any input
+// fails, when every input is refused, or when `go_on` stops it (the failure
+// is then StoppedText's). An output that is also an input is refused with
+// "Same Input / Output".
 Status ConvertSeg2ToSuFile(const std::vector<std::string>& inputs, const std::string& output,
-                           std::vector<std::string>* notes = nullptr, Seg2Refused* refused = nullptr);
+                           std::vector<std::string>* notes = nullptr, Seg2Refused* refused = nullptr,
+                           const Seg2GoOn& go_on = {});
 
 // "Not added (refused):" and the refused files, one a line with its reason,
 // as the joins say it; "" for none.

@@ -4,10 +4,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "common/files.hpp"
+#include "platform/qtbase/work_guard.hpp"
 #include "sutools/seg2su_tool.hpp"
 
 namespace keld::sutools {
@@ -27,6 +29,7 @@ Seg2suWindow::Seg2suWindow(Dialogs& dialogs, MessageBoxes& msg, QWidget* parent)
   List1 = Named(new QListWidget, "List1");
   Text1 = Named(new QLineEdit, "Text1");
   Label1 = Named(new QLabel, "Label1");
+  ProgressBar1 = Named(new QProgressBar, "ProgressBar1");
   Command1 = Named(new QPushButton("SEG-2 files..."), "Command1");
   Command2 = Named(new QPushButton("SU file..."), "Command2");
   Command3 = Named(new QPushButton("CONVERT"), "Command3");
@@ -44,12 +47,15 @@ Seg2suWindow::Seg2suWindow(Dialogs& dialogs, MessageBoxes& msg, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(files);
   layout->addLayout(out);
+  layout->addWidget(ProgressBar1);
   layout->addLayout(buttons);
   resize(560, 260);
   connect(Command1, &QPushButton::clicked, this, &Seg2suWindow::Command1_Click);
   connect(Command2, &QPushButton::clicked, this, &Seg2suWindow::Command2_Click);
   connect(Command3, &QPushButton::clicked, this, &Seg2suWindow::Command3_Click);
   connect(Command4, &QPushButton::clicked, this, &Seg2suWindow::Command4_Click);
+  // EXIT stays live: its close, like the close box, stops a conversion.
+  work_ = new WorkGuard(this, {Command1, Command2, Command3, List1, Text1});
 }
 
 void Seg2suWindow::Command1_Click() {
@@ -83,6 +89,7 @@ void Seg2suWindow::Command2_Click() {
 }
 
 void Seg2suWindow::Command3_Click() {
+  if (work_->running()) return;  // a second press while one runs does nothing
   std::vector<std::string> inputs;
   for (int i = 0; i < List1->count(); ++i) inputs.push_back(List1->item(i)->text().toStdString());
   const std::string output = Text1->text().toStdString();
@@ -91,15 +98,26 @@ void Seg2suWindow::Command3_Click() {
     msg_.ok("File name missing", MsgIcon::Exclamation, kSeg2suTitle);
     return;
   }
+  // Asked before the run: a close under the question is dropped, as under
+  // any box of a window with no run on, and the user's answer stands.
   if (Existe_file(output) &&
       !msg_.yes(output + " already exists. Replace it?", MsgIcon::Question, kSeg2suTitle))
     return;
+  // The window answers between traces; a close stops the run, and the old
+  // output stays until a whole new one replaces it.
+  auto run = work_->begin();
+  if (!run) return;
+  ProgressBar1->setRange(0, static_cast<int>(inputs.size()));
   std::vector<std::string> notes;
   Seg2Refused refused;
-  Status done = ConvertSeg2ToSuFile(inputs, output, &notes, &refused);
+  Status done = ConvertSeg2ToSuFile(inputs, output, &notes, &refused, [&](size_t file) {
+    ProgressBar1->setValue(static_cast<int>(file));
+    return run->keep_going(pump_);
+  });
   if (!done) {
-    msg_.ok(done.error, MsgIcon::Critical, kSeg2suTitle);
-    return;
+    ProgressBar1->reset();  // no progress shown beside a failure
+    if (run->stopped()) return msg_.ok(StoppedText("Conversion", output), MsgIcon::Information, kSeg2suTitle);
+    return msg_.ok(done.error, MsgIcon::Critical, kSeg2suTitle);
   }
   // What was left out comes first, and the rest is not said to be all.
   const bool all = refused.files.empty();

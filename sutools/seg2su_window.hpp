@@ -6,11 +6,17 @@
 
 #include "platform/messages.hpp"
 #include "platform/qtbase/dialogs.hpp"
+#include "platform/qtbase/qt_pump.hpp"
 
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
+
+namespace keld {
+class WorkGuard;
+}
 
 namespace keld::sutools {
 
@@ -24,17 +30,20 @@ class Seg2suWindow : public QWidget {
 
   void Command1_Click();  // choose the SEG-2 files
   void Command2_Click();  // choose the SU file
-  void Command3_Click();  // convert
+  void Command3_Click();  // convert (a close or EXIT meanwhile stops it)
   void Command4_Click();  // close
 
   QListWidget* List1;
   QLineEdit* Text1;
   QLabel* Label1;
+  QProgressBar* ProgressBar1;  // files begun
   QPushButton *Command1, *Command2, *Command3, *Command4;
 
  private:
   Dialogs& dialogs_;
   MessageBoxes& msg_;
+  QtEventPump pump_;
+  WorkGuard* work_;
 };
 
 }  // namespace keld::sutools

@@ -5,6 +5,7 @@
 #include "common/files.hpp"
 #include "sutools/args.hpp"
 #include "sutools/segy/headers.hpp"
+#include "sutools/su_stream.hpp"
 #include "sutools/tools.hpp"
 
 namespace keld::sutools {
@@ -23,8 +24,11 @@ const char* const kDoc =
     "  ns= dt=       samples per trace and interval (microseconds) in place of\n"
     "                those of the first trace\n"
     "\n"
-    "Only the first trace header is read. The binary header gets job, line and\n"
-    "reel number 1, the interval, the sample count, format 1 and metres.\n";
+    "Only the first trace header is taken, once the stream's first two traces\n"
+    "have passed the check of every SU reader (a big-endian stream, or one\n"
+    "whose first header gives no samples, is refused and nothing is written).\n"
+    "The binary header gets job, line and reel number 1, the interval, the\n"
+    "sample count, format 1 and metres.\n";
 
 }  // namespace
 
@@ -39,12 +43,18 @@ int SegyhdrsMain(int argc, const char* const* argv, std::FILE* in, std::FILE* ou
   };
   auto kv = ParseKeyValues(argc, argv, {"hfile", "bfile", "ns", "dt"});
   if (!kv) return fail(kv.error());
-  uint8_t th[240];
-  const size_t got = std::fread(th, 1, sizeof th, in);
-  if (got < sizeof th) return fail(got == 0 ? "no trace on standard input" : "truncated trace header on standard input");
-  auto ns = IntegerParam(*kv, "ns", get_i16le(th + segy::kTrNs), 1, 32767);
-  auto dt = IntegerParam(*kv, "dt", get_i16le(th + segy::kTrDt), 0, 65535);
-  if (!ns) return fail(kv->count("ns") ? ns.error() : "the first trace header says ns=" + std::to_string(get_i16le(th + segy::kTrNs)) + ": not an SU stream?");
+  // The start of the stream through the check every SU reader makes: its
+  // first trace, and the second where there is one, for a big-endian stream
+  // may pass as a first trace of a few samples. What it refuses writes
+  // nothing.
+  SuStreamReader reader(in, false);
+  StreamTrace first, second;
+  if (!reader.next(first)) return fail(reader.error().empty() ? "no trace on standard input" : reader.error());
+  if (!reader.next(second) && !reader.error().empty()) return fail(reader.error());
+  auto ns = IntegerParam(*kv, "ns", first.ns, 1, 32767);
+  // SU's dt is an unsigned 16-bit word.
+  auto dt = IntegerParam(*kv, "dt", static_cast<uint16_t>(first.dt_us), 0, 65535);
+  if (!ns) return fail(ns.error());
   if (!dt) return fail(dt.error());
 
   std::vector<uint8_t> bin(segy::kBinaryBytes, 0);

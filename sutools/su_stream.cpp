@@ -43,7 +43,7 @@ bool SuStreamReader::fault(std::string why) {
   error_ = std::move(why);
   if (count_ >= 2) return false;
   const std::string big = in_ ? BigEndianStreamText(in_, head_) : SuBigEndianStream(data_, size_, true);
-  if (!big.empty()) error_ = big;
+  if (!big.empty()) error_ = big, big_endian_ = true;
   return false;
 }
 

@@ -52,6 +52,9 @@ class SuStreamReader {
   // the raw bytes, valid until the next call.
   bool nextRaw(const uint8_t*& trace, int& ns, int& dt_us);
   const std::string& error() const { return error_; }
+  // True when the stream failed at its start because it reads big-endian:
+  // then not even its first trace is SU data to pass on.
+  bool big_endian() const { return big_endian_; }
   int64_t count() const { return count_; }  // whole traces read so far
 
  private:
@@ -69,6 +72,7 @@ class SuStreamReader {
   size_t size_ = 0, pos_ = 0;
   std::string error_;
   int64_t count_ = 0;
+  bool big_endian_ = false;
   int first_ns_ = 0;
   std::vector<uint8_t> buf_;
   std::vector<uint8_t> head_;  // from a file: the bytes of the first two traces

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <memory>
 
 #include "common/bytes.hpp"
 #include "common/files.hpp"
@@ -29,8 +30,9 @@ Result<DztHeader> ReadDztHeader(std::span<const uint8_t> b) {
   if (h.data_offset < 128 || h.data_offset > static_cast<int64_t>(b.size()))
     return R::failure("the DZT header puts the data at byte " + std::to_string(h.data_offset) +
                       ", outside the file of " + std::to_string(b.size()) + " bytes");
-  const int64_t scan_bytes = static_cast<int64_t>(h.samples) * (h.bits / 8) * h.channels;
-  h.scans = (static_cast<int64_t>(b.size()) - h.data_offset) / scan_bytes;
+  const int64_t data_bytes = static_cast<int64_t>(b.size()) - h.data_offset;
+  h.scans = data_bytes / h.scan_bytes();
+  h.cut_bytes = data_bytes % h.scan_bytes();
   if (h.scans < 1) return R::failure("the DZT file holds no whole scan");
   return h;
 }
@@ -48,18 +50,20 @@ int64_t DztSample(std::span<const uint8_t> b, const DztHeader& h, int channel, i
   }
 }
 
+void AppendDztLine(std::span<const uint8_t> b, const DztHeader& h, int channel, int i, std::string& out) {
+  char num[24];
+  for (int64_t s = 0; s < h.scans; ++s) {
+    if (s) out += ',';
+    auto r = std::to_chars(num, num + sizeof num, DztSample(b, h, channel, s, i));
+    out.append(num, r.ptr);
+  }
+  out += '\n';
+}
+
 std::string DztColumnsText(std::span<const uint8_t> b, const DztHeader& h, int channel) {
   std::string out;
   out.reserve(static_cast<size_t>(h.scans * h.samples * 7));
-  char num[24];
-  for (int i = 0; i < h.samples; ++i) {
-    for (int64_t s = 0; s < h.scans; ++s) {
-      if (s) out += ',';
-      auto r = std::to_chars(num, num + sizeof num, DztSample(b, h, channel, s, i));
-      out.append(num, r.ptr);
-    }
-    out += '\n';
-  }
+  for (int i = 0; i < h.samples; ++i) AppendDztLine(b, h, channel, i, out);
   return out;
 }
 
@@ -82,7 +86,14 @@ std::string DescribeDzt(const DztHeader& h) {
   return text;
 }
 
-Result<std::vector<std::string>> ConvertDzt(const std::string& in, const std::string& out, DztHeader* header) {
+std::string DztCutText(const std::string& in, const DztHeader& h) {
+  if (h.cut_bytes == 0) return "";
+  return in + ": scan " + std::to_string(h.scans + 1) + " left out, cut after " + std::to_string(h.cut_bytes) +
+         " of its " + std::to_string(h.scan_bytes()) + " bytes";
+}
+
+Result<std::vector<std::string>> ConvertDzt(const std::string& in, const std::string& out, DztHeader* header,
+                                            const DztGoOn& go_on) {
   using R = Result<std::vector<std::string>>;
   if (SameFile(in, out)) return R::failure("Same Input / Output");
   auto bytes = ReadWholeFile(in);
@@ -91,11 +102,29 @@ Result<std::vector<std::string>> ConvertDzt(const std::string& in, const std::st
   if (!h) return R::failure(in + ": " + h.error());
   if (header) *header = *h;
   std::vector<std::string> names;
+  std::vector<std::unique_ptr<AtomicFile>> files;
   for (int c = 0; c < h->channels; ++c) {
-    const std::string name = ChannelFileName(out, c, h->channels);
-    if (Status s = WriteFileAtomic(name, DztColumnsText(*bytes, *h, c)); !s) return R::failure(s.error);
-    names.push_back(name);
+    names.push_back(ChannelFileName(out, c, h->channels));
+    if (SameFile(in, names.back())) return R::failure("Same Input / Output");
+    files.push_back(std::make_unique<AtomicFile>(names.back()));
+    if (!files.back()->is_open()) return R::failure(CannotWrite(names.back(), files.back()->error()));
+    files.back()->useLargeBuffer();
   }
+  // One line (a sample of every scan) at a time: the text of a long profile
+  // is never held whole, and the window answers between lines.
+  const int64_t all = static_cast<int64_t>(h->samples) * h->channels;
+  std::string line;
+  for (int c = 0; c < h->channels; ++c)
+    for (int i = 0; i < h->samples; ++i) {
+      line.clear();
+      AppendDztLine(*bytes, *h, c, i, line);
+      if (!files[static_cast<size_t>(c)]->write(line))
+        return R::failure(CannotWrite(names[static_cast<size_t>(c)], files[static_cast<size_t>(c)]->error()));
+      if (go_on && !go_on(static_cast<int64_t>(c) * h->samples + i + 1, all))
+        return R::failure(StoppedText("Conversion", out));
+    }
+  for (size_t c = 0; c < files.size(); ++c)
+    if (!files[c]->commit()) return R::failure(CannotWrite(names[c], files[c]->error()));
   return names;
 }
 

@@ -5,6 +5,7 @@
 // unsigned in the file with zero at the middle of their range, 32-bit samples
 // are signed integers.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ struct DztHeader {
   double scans_per_second = 0, scans_per_meter = 0;
   std::string antenna;
   int64_t scans = 0;         // whole scans of every channel in the file
+  int64_t cut_bytes = 0;     // bytes of a last scan cut short, left out
+  int64_t scan_bytes() const { return static_cast<int64_t>(samples) * (bits / 8) * channels; }
   double interval_ns() const { return samples > 0 ? range_ns / samples : 0; }
 };
 
@@ -33,6 +36,9 @@ Result<DztHeader> ReadDztHeader(std::span<const uint8_t> bytes);
 // Sample `i` of scan `scan` of `channel` (all from 0) as a signed value.
 int64_t DztSample(std::span<const uint8_t> bytes, const DztHeader& h, int channel, int64_t scan, int i);
 
+// Line `i` (sample i of every scan) of one channel's text, ended by LF,
+// appended to `out`.
+void AppendDztLine(std::span<const uint8_t> bytes, const DztHeader& h, int channel, int i, std::string& out);
 // The text of one channel, lines ended by LF.
 std::string DztColumnsText(std::span<const uint8_t> bytes, const DztHeader& h, int channel);
 
@@ -43,8 +49,19 @@ std::string ChannelFileName(const std::string& name, int channel, int channels);
 // Describes the header for the window and the command line.
 std::string DescribeDzt(const DztHeader& h);
 
-// Reads `in`, writes one text file per channel (beside its name, renamed when
-// complete). The names written, or the reason nothing was.
-Result<std::vector<std::string>> ConvertDzt(const std::string& in, const std::string& out, DztHeader* header = nullptr);
+// What a last scan cut short leaves out of the file `in`: "<in>: scan 345
+// left out, cut after 1021 of its 1024 bytes"; "" when every scan is whole.
+std::string DztCutText(const std::string& in, const DztHeader& h);
+
+// Asked after each line of text: the lines written so far and all of them
+// (samples per scan times channels); false stops the conversion.
+using DztGoOn = std::function<bool(int64_t done, int64_t all)>;
+
+// Reads `in`, writes one text file per channel, each as an unnamed file
+// beside its name, line after line; all are linked in only once every one is
+// whole, so a failure or a stop (the reason then StoppedText's) leaves the
+// old files as they were. The names written, or the reason nothing was.
+Result<std::vector<std::string>> ConvertDzt(const std::string& in, const std::string& out, DztHeader* header = nullptr,
+                                            const DztGoOn& go_on = {});
 
 }  // namespace keld::rtoaw

@@ -16,8 +16,9 @@ int Usage() {
              "  rtoaw IN.DZT OUT.txt\n\n"
              "One line per sample, one column per trace, as signed values (8- and 16-bit\n"
              "samples about the middle of their range); a file of several channels gives\n"
-             "OUT_ch1.txt, OUT_ch2.txt, ... Without arguments on a display, a window asks\n"
-             "for the files.\n",
+             "OUT_ch1.txt, OUT_ch2.txt, ... A last scan cut short is left out: the whole\n"
+             "scans are written, the cut one is named on standard error and the exit\n"
+             "status is 1. Without arguments on a display, a window asks for the files.\n",
              stderr);
   return 1;
 }
@@ -35,7 +36,10 @@ int main(int argc, char** argv) {
     }
     std::printf("%s\n", keld::rtoaw::DescribeDzt(h).c_str());
     for (const std::string& n : *names) std::printf("%s\n", n.c_str());
-    return 0;
+    // Written without the cut scan: said, and the status says not all is in.
+    const std::string cut = keld::rtoaw::DztCutText(argv[1], h);
+    if (!cut.empty()) std::fprintf(stderr, "rtoaw: %s\n", cut.c_str());
+    return cut.empty() ? 0 : 1;
   }
   auto app = keld::OpenWindowDisplay(argc, argv, "rtoaw");
   if (!app) return Usage();

@@ -3,10 +3,12 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include "common/files.hpp"
 #include "conversion/rtoaw/dzt.hpp"
+#include "platform/qtbase/work_guard.hpp"
 
 namespace keld::rtoaw {
 
@@ -27,6 +29,7 @@ RtoawWindow::RtoawWindow(Dialogs& dialogs, MessageBoxes& msg, QWidget* parent)
   Text2 = Named(new QLineEdit, "Text2");
   Label1 = Named(new QLabel, "Label1");
   Label2 = Named(new QLabel, "Label2");
+  ProgressBar1 = Named(new QProgressBar, "ProgressBar1");
   Label1->setTextInteractionFlags(Qt::TextSelectableByMouse);
   Command1 = Named(new QPushButton("DZT file..."), "Command1");
   Command2 = Named(new QPushButton("Text file..."), "Command2");
@@ -38,14 +41,17 @@ RtoawWindow::RtoawWindow(Dialogs& dialogs, MessageBoxes& msg, QWidget* parent)
   g->addWidget(Text2, 1, 0);
   g->addWidget(Command2, 1, 1);
   g->addWidget(Label1, 2, 0, 1, 2);
-  g->addWidget(Label2, 3, 0);
-  g->addWidget(Command3, 3, 1);
-  g->addWidget(Command4, 4, 1);
+  g->addWidget(ProgressBar1, 3, 0, 1, 2);
+  g->addWidget(Label2, 4, 0);
+  g->addWidget(Command3, 4, 1);
+  g->addWidget(Command4, 5, 1);
   Text1->setMinimumWidth(380);
   connect(Command1, &QPushButton::clicked, this, &RtoawWindow::Command1_Click);
   connect(Command2, &QPushButton::clicked, this, &RtoawWindow::Command2_Click);
   connect(Command3, &QPushButton::clicked, this, &RtoawWindow::Command3_Click);
   connect(Command4, &QPushButton::clicked, this, &RtoawWindow::Command4_Click);
+  // EXIT stays live: its close, like the close box, stops a conversion.
+  work_ = new WorkGuard(this, {Command1, Command2, Command3, Text1, Text2});
 }
 
 void RtoawWindow::Command1_Click() {
@@ -63,7 +69,8 @@ void RtoawWindow::Command1_Click() {
   Label2->clear();
   auto bytes = ReadWholeFile(*chosen);
   auto h = bytes ? ReadDztHeader(*bytes) : Result<DztHeader>::failure(bytes.error());
-  Label1->setText(Q(h ? DescribeDzt(*h) : h.error()));
+  const std::string cut = h ? DztCutText(*chosen, *h) : "";
+  Label1->setText(Q(h ? DescribeDzt(*h) + (cut.empty() ? "" : "\n" + cut) : h.error()));
 }
 
 void RtoawWindow::Command2_Click() {
@@ -78,20 +85,37 @@ void RtoawWindow::Command2_Click() {
 }
 
 void RtoawWindow::Command3_Click() {
+  if (work_->running()) return;  // a second press while one runs does nothing
   const std::string in = Text1->text().toStdString(), out = Text2->text().toStdString();
   Label2->clear();
   if (in.empty() || out.empty()) return msg_.ok("File name missing", MsgIcon::Exclamation, kRtoawTitle);
+  // Asked before the run: a close under the question is dropped, as under
+  // any box of a window with no run on, and the user's answer stands.
   if (Existe_file(out) && !msg_.yes(out + " already exists. Replace it?", MsgIcon::Question, kRtoawTitle)) return;
+  // The window answers between lines; a close stops the run, and the old
+  // text stays until a whole new one replaces it.
+  auto run = work_->begin();
+  if (!run) return;
   DztHeader h;
-  auto names = ConvertDzt(in, out, &h);
-  if (!names) return msg_.ok(names.error(), MsgIcon::Critical, kRtoawTitle);
-  Label2->setText("Converted");
-  std::string text;
+  auto names = ConvertDzt(in, out, &h, [&](int64_t done, int64_t all) {
+    ProgressBar1->setRange(0, static_cast<int>(all));
+    ProgressBar1->setValue(static_cast<int>(done));
+    return run->keep_going(pump_);
+  });
+  if (!names) {
+    ProgressBar1->reset();  // no progress shown beside a failure
+    if (run->stopped()) return msg_.ok(StoppedText("Conversion", out), MsgIcon::Information, kRtoawTitle);
+    return msg_.ok(names.error(), MsgIcon::Critical, kRtoawTitle);
+  }
+  // A scan cut short is said first, and the rest is not said to be all.
+  const std::string cut = DztCutText(in, h);
+  Label2->setText(cut.empty() ? "Converted" : "Converted without the cut scan");
+  std::string text = cut.empty() ? "" : cut + "\n";
   for (const std::string& n : *names) text += n + "\n";
-  msg_.ok(text + "has been recorded: " + std::to_string(h.scans) + " traces of " + std::to_string(h.samples) +
-              " samples per trace (type " + std::to_string(h.samples) + " into step 2), sample interval " +
-              std::to_string(h.interval_ns()) + " ns",
-          MsgIcon::Information, kRtoawTitle);
+  msg_.ok(text + (cut.empty() ? "has been recorded: " : "has been recorded without it: ") + std::to_string(h.scans) +
+              " traces of " + std::to_string(h.samples) + " samples per trace (type " + std::to_string(h.samples) +
+              " into step 2), sample interval " + std::to_string(h.interval_ns()) + " ns",
+          cut.empty() ? MsgIcon::Information : MsgIcon::Exclamation, kRtoawTitle);
 }
 
 void RtoawWindow::Command4_Click() { close(); }

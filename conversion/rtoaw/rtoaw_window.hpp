@@ -6,10 +6,16 @@
 
 #include "platform/messages.hpp"
 #include "platform/qtbase/dialogs.hpp"
+#include "platform/qtbase/qt_pump.hpp"
 
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
+
+namespace keld {
+class WorkGuard;
+}
 
 namespace keld::rtoaw {
 
@@ -23,17 +29,20 @@ class RtoawWindow : public QWidget {
 
   void Command1_Click();  // choose the DZT file (its header is shown)
   void Command2_Click();  // choose the text file
-  void Command3_Click();  // convert
+  void Command3_Click();  // convert (a close or EXIT meanwhile stops it)
   void Command4_Click();  // close
 
   QLineEdit *Text1, *Text2;
   QLabel* Label1;  // the header of the chosen file
   QLabel* Label2;  // what the conversion did
+  QProgressBar* ProgressBar1;  // lines of text written
   QPushButton *Command1, *Command2, *Command3, *Command4;
 
  private:
   Dialogs& dialogs_;
   MessageBoxes& msg_;
+  QtEventPump pump_;
+  WorkGuard* work_;
 };
 
 }  // namespace keld::rtoaw

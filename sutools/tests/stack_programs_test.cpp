@@ -352,30 +352,50 @@ TEST(StackPrograms, BadArgumentsAndStreamsExitOneWithAMessage) {
 
 // Every program that reads an SU stream checks each trace as it reads it,
 // from a file as from a pipe: a trace of another length stops it there, and
-// a big-endian stream is called one. segywrite's old output stays.
+// a big-endian stream is called one. segywrite's old output stays. A stream
+// refused at its start gives nothing out: no trace on standard output, no
+// header from segyhdrs (which reads no further than the second trace).
 TEST(StackPrograms, EveryStreamReaderChecksEachTrace) {
   const std::pair<const char*, std::string> programs[] = {
-      {"sufilter", " f=10,20,60,80"}, {"sugain", " agc=1"}, {"sunmo", " vnmo=1500"},    {"sustack", ""},
-      {"susort", " cdp"},             {"segyclean", ""},    {"segywrite", " tape=old.sgy"}};
+      {"sufilter", " f=10,20,60,80"}, {"sugain", " agc=1"},       {"sunmo", " vnmo=1500"},
+      {"sustack", ""},                {"susort", " cdp"},         {"segyclean", ""},
+      {"segywrite", " tape=old.sgy"}, {"segyhdrs", ""}};
   TempDir d;
-  keld::testing::WriteText(d / "header", std::string(3200, ' '));
-  keld::testing::WriteText(d / "binary", std::string(400, '\0'));
+  const std::string header(3200, ' '), binary(400, '\0');
+  auto big = [](const std::string& traces) {
+    return "not a little-endian SU stream (it reads as a big-endian stream of " + traces +
+           " samples; only little-endian SU streams are read)";
+  };
   std::vector<std::pair<std::string, std::string>> inputs;  // the file, what is said of it
   for (const auto& f : keld::testing::WriteLengthChangeFiles(d.path())) inputs.push_back({f, keld::testing::kThirdTraceInStream});
-  if (auto su = keld::testing::TestData("su"))
-    inputs.push_back({*su + "/segyio_small.su",
-                      "not a little-endian SU stream (it reads as a big-endian stream of 25 traces of 50 samples; "
-                      "only little-endian SU streams are read)"});
+  if (auto su = keld::testing::TestData("su")) inputs.push_back({*su + "/segyio_small.su", big("25 traces of 50")});
+  // Three big-endian traces of 512 samples (02 00) every 4000 us (0F A0):
+  // read little-endian, the first is a trace of 2 samples of 248 bytes.
+  std::string be, ns0 = keld::testing::SuOfLengths({100, 100});
+  for (int t = 0; t < 3; ++t)
+    be += std::string(114, '\0') + std::string("\x02\x00\x0F\xA0", 4) + std::string(122 + 2048, '\0');
+  ns0[114] = ns0[115] = '\0';
+  keld::testing::WriteText(d / "be512.su", be);
+  keld::testing::WriteText(d / "ns0.su", ns0);
+  inputs.push_back({d / "be512.su", big("3 traces of 512")});
+  inputs.push_back({d / "ns0.su", "trace 1: ns=0 in the header"});
   for (const auto& [program, args] : programs)
     for (const auto& [file, says] : inputs)
       for (bool pipe : {false, true}) {
+        const bool at_start = says != keld::testing::kThirdTraceInStream;  // refused before its third trace
+        if (!at_start && std::string(program) == "segyhdrs") continue;
         keld::testing::WriteText(d / "old.sgy", "old");
+        keld::testing::WriteText(d / "header", header);
+        keld::testing::WriteText(d / "binary", binary);
         const std::string run = Prog(program) + args;
         const std::string cmd = pipe ? "cat " + ShellQuote(file) + " | " + run : run + " <" + ShellQuote(file);
         std::string out;
-        EXPECT_EQ(RunCommand("cd " + ShellQuote(d.path()) + " && (" + cmd + " >/dev/null)", &out), 1) << cmd;
+        EXPECT_EQ(RunCommand("cd " + ShellQuote(d.path()) + " && (" + cmd + " >out.su)", &out), 1) << cmd;
         EXPECT_NE(out.find(says), std::string::npos) << cmd << "\n" << out;
         EXPECT_EQ(keld::testing::ReadText(d / "old.sgy"), "old");
+        if (!at_start) continue;
+        EXPECT_EQ(std::filesystem::file_size(d / "out.su"), 0u) << cmd;
+        EXPECT_EQ(keld::testing::ReadText(d / "header") + keld::testing::ReadText(d / "binary"), header + binary) << cmd;
       }
 }
 

@@ -1,15 +1,27 @@
 // rtoaw: the DZT header of each test file against the numbers its README
-// gives, every channel and sample width on files written here, and the two
-// steps of the GSSI road (DZT to text, text to SU) on real files.
+// gives, every channel and sample width on files written here, the two
+// steps of the GSSI road (DZT to text, text to SU) on real files, a file cut
+// short, and its window's run (and seg2su's) closed midway.
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 
 #include <filesystem>
 
 #include "common/bytes.hpp"
 #include "common/testing/testsupport.hpp"
+#include "common/testing/wait_until.hpp"
 #include "conversion/importers/columns_run.hpp"
 #include "conversion/importers/records/tests/collect_traces.hpp"
 #include "conversion/rtoaw/dzt.hpp"
+#include "conversion/rtoaw/rtoaw_window.hpp"
+#include "sutools/seg2su_window.hpp"
 
 using namespace keld;
 using namespace keld::rtoaw;
@@ -161,4 +173,68 @@ TEST(Dzt, TheProgramWritesOneFilePerChannel) {
             0);
   EXPECT_NE(out.find("no whole scan"), std::string::npos) << out;
   EXPECT_FALSE(std::filesystem::exists(d / "cut.txt"));
+  // Scans of 2 channels x 4 samples x 2 bytes, the third 3 bytes short: the
+  // two whole scans are written, the third named, and the status is 1.
+  keld::testing::WriteText(d / "cut.DZT", std::string(b.begin(), b.end() - 3));
+  EXPECT_EQ(keld::testing::RunCommand("(" + prog + " " + keld::testing::ShellQuote(d / "cut.DZT") + " " +
+                                          keld::testing::ShellQuote(d / "cut.txt") + " 2>&1 >/dev/null)",
+                                      &out),
+            1);
+  EXPECT_EQ(out, "rtoaw: " + d / "cut.DZT" + ": scan 3 left out, cut after 13 of its 16 bytes\n");
+  EXPECT_EQ(keld::testing::ReadText(d / "cut_ch2.txt"), "1000,1010\n1001,1011\n1002,1012\n1003,1013\n");
+}
+
+// rtoaw's and seg2su's windows over an old output, Yes to "Replace it?":
+// 10,000 scans of 512 or 400 SEG-2 files, closed by EXIT or the close box
+// (as the window manager sends it) once two steps are done, stop there, keep
+// the old output, say so and go; 345 scans, the last 3 bytes short, are
+// written but for that scan, which is said first.
+TEST(Dzt, TheWindowsStopWhenClosedAndNameACutScan) {
+  KELD_REQUIRE_TESTDATA(seg2, "seg2");
+  keld::testing::TempDir d;
+  const std::string in = d / "in.DZT", out = d / "out.txt", shot = seg2 + "/su_thirdparty_329.dat";
+  const std::string stopped = "Conversion stopped: " + out + " kept as it was";
+  const struct { int scans, cut; const char* closer; std::string box; } rows[] = {
+      {10000, 0, "EXIT", stopped},
+      {0, 0, "close box", stopped},  // seg2su
+      {345, 3, "", in + ": scan 345 left out, cut after 1021 of its 1024 bytes\n" + out +
+                       "\nhas been recorded without it: 344 traces of 512 samples per trace (type 512 into step 2), "
+                       "sample interval 0.039062 ns"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.closer);
+    const auto b = Dzt(16, 1, r.scans, 512);
+    keld::testing::WriteText(in, std::string(b.begin(), b.end() - r.cut));
+    keld::testing::WriteText(out, "old");
+    DialogRecorder dialogs;
+    MessageRecorder msg;
+    std::unique_ptr<QWidget> w;
+    if (r.scans) w = std::make_unique<rtoaw::RtoawWindow>(dialogs, msg), dialogs.files.push_back(in);
+    else w = std::make_unique<sutools::Seg2suWindow>(dialogs, msg), dialogs.multi.push_back(std::vector(400, shot));
+    w->show();
+    w->findChild<QPushButton*>("Command1")->click();
+    w->findChild<QLineEdit*>(r.scans ? "Text2" : "Text1")->setText(QString::fromStdString(out));
+    msg.answer(MsgAnswer::Yes);
+    bool acted = false;
+    QTimer t;
+    QObject::connect(&t, &QTimer::timeout, [&] {
+      if (acted || !*r.closer || w->findChild<QProgressBar*>("ProgressBar1")->value() < 2) return;
+      acted = true;
+      for (auto* c : w->findChildren<QPushButton*>()) EXPECT_EQ(c->isEnabled(), c->objectName() == "Command4");
+      QCloseEvent close;
+      r.scans ? w->findChild<QPushButton*>("Command4")->click()
+              : (void)QApplication::sendEvent(w->windowHandle(), &close);
+      EXPECT_TRUE(w->isVisible());  // held until the run has unwound
+    });
+    t.start(2);
+    w->findChild<QPushButton*>("Command3")->click();
+    EXPECT_EQ(msg.texts(), (std::vector<std::string>{out + " already exists. Replace it?", r.box}));
+    if (!*r.closer) {  // sample 511 of scan 344, from 1: 343 * 10 + 511 as Dzt() writes it
+      EXPECT_EQ(keld::testing::ReadText(out).substr(keld::testing::ReadText(out).rfind(',')), ",3941\n");
+      continue;
+    }
+    EXPECT_TRUE(acted);
+    EXPECT_TRUE(keld::testing::WaitUntil([&] { return QApplication::processEvents(), !w->isVisible(); }));
+    EXPECT_EQ(keld::testing::ReadText(out), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.path()), {}), 2);
+  }
 }
