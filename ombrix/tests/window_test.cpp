@@ -90,23 +90,37 @@ TEST_F(Window, StartsOnTheCommandLineFileWithTheBoxesOfItsSummaryAndTheDefaults)
   EXPECT_TRUE(msg.shown.empty());
 }
 
-TEST_F(Window, BigEndianAndTruncatedFilesAreRefusedWithAMessage) {
+// A big-endian or truncated file is refused: nothing of it shown as loaded,
+// and the blank preview says why. One that ends in a cut trace is taken with
+// its whole traces, and the box names the cut one.
+TEST_F(Window, BigEndianTruncatedAndCutFilesAreNamedInABox) {
   KELD_REQUIRE_TESTDATA(data, "su");
-  for (const std::string& f : {data + "/segyio_small.su", section("short.su")}) {
-    if (f.find("short") != std::string::npos) std::filesystem::resize_file(f, 200);
+  const std::string cut = dir / "groundroll_cut.su";
+  std::filesystem::copy_file(data + "/su_demos_groundroll_raw_le.su", cut);
+  std::filesystem::resize_file(cut, 507800);  // 119 traces of 240 + 4 x 1000 bytes, then 3240
+  const std::tuple<std::string, MsgIcon, std::string> rows[] = {  // file, box, "to" box after it
+      {data + "/segyio_small.su", MsgIcon::Critical, ""},
+      {section("short.su"), MsgIcon::Critical, ""},
+      {cut, MsgIcon::Exclamation, "119"}};
+  std::filesystem::resize_file(std::get<0>(rows[1]), 200);
+  for (const auto& [f, icon, traces] : rows) {
     msg.clear();
     st = OmbrixState{};
     Parameters& p = start(f);
     ASSERT_EQ(msg.shown.size(), 1u) << f;
     EXPECT_NE(msg.last().text.find(f), std::string::npos);
-    EXPECT_EQ(msg.last().icon, MsgIcon::Critical);
-    EXPECT_TRUE(st.su.path.empty());
-    // Nothing of it is shown as loaded, and the blank preview says why.
-    EXPECT_EQ(std::make_tuple(text(p.Text16), text(p.Text1), text(p.Text3)), std::make_tuple("", " *.SU", ""));
+    EXPECT_EQ(msg.last().icon, icon);
+    EXPECT_EQ(text(p.Text3), traces);
     p.SSTab1->setCurrentIndex(1);
-    EXPECT_FALSE(st.vp.page().composed);
+    EXPECT_EQ(st.vp.page().composed, !traces.empty());
+    if (!traces.empty()) continue;
+    EXPECT_TRUE(st.su.path.empty());
+    EXPECT_EQ(std::make_tuple(text(p.Text16), text(p.Text1)), std::make_tuple("", " *.SU"));
     EXPECT_EQ(msg.last().text, " No SU file to draw: load one with \"Load an SU file\"");
   }
+  EXPECT_EQ(msg.shown[0].text, cut + ": not a whole number of traces (507800 bytes: 119 traces of 1000 samples, "
+                                     "then 3240 bytes of trace 120); trace 120 is left out: only the 119 whole "
+                                     "traces before it can be drawn");
 }
 
 TEST_F(Window, AFailedFileChoiceChangesNothing) {

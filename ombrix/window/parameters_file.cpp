@@ -76,10 +76,12 @@ void Parameters::Form_Load(const std::string& command_line) {
 }
 
 // Reads ns, dt and the trace count and takes the file only when they make a
-// file that can be drawn: a big-endian, truncated or empty file is refused with
-// the reason, and the file shown before stays the current one.
+// file that can be drawn: a big-endian or empty file, or one with a trace of
+// another length, is refused with the reason, and the file shown before stays
+// the current one. A file that ends in a cut trace is taken with its whole
+// traces, and the box says which trace is left out.
 bool Parameters::Lit_Entete_SU(const std::string& path) {
-  auto L = ReadSuLayout(path);
+  auto L = ReadSuLayoutEveryTrace(path, SuCutTrace::Tolerated);
   if (!L) {
     sv_.messages.ok(L.error(), MsgIcon::Critical, kOmbrixTitle);
     return false;
@@ -96,6 +98,11 @@ bool Parameters::Lit_Entete_SU(const std::string& path) {
   // The whole time of the file in milliseconds, rounded up so that the
   // time to draw takes in the last sample.
   Text6->setText(QString::number((int64_t(L->dt) * L->ns + 999) / 1000));
+  // The check that refuses a cut trace to the exports names it here.
+  if (auto whole = L->whole() ? L : ReadSuLayoutEveryTrace(path, SuCutTrace::Refused); !whole)
+    sv_.messages.ok(whole.error() + "; trace " + std::to_string(L->traces + 1) + " is left out: only the " +
+                        std::to_string(L->traces) + " whole traces before it can be drawn",
+                    MsgIcon::Exclamation, kOmbrixTitle);
   return true;
 }
 
