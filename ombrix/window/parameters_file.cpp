@@ -138,20 +138,18 @@ void Parameters::Choix_Fichier_SU() {
   st_.working_folder = folder;
 }
 
-// No other file is taken while a page is composed, printed or exported.
-void Parameters::Command2_Click() {
-  auto run = work_->begin();
-  if (!run) return;
+// No other file is taken while a page is composed, printed or exported. The
+// choice runs no work of its own: a close under its dialog or its boxes is
+// the user's to answer, as under any box.
+void Parameters::load_su_file() {
+  if (work_->running()) return;
   Choix_Fichier_SU();
   clear_preview();
 }
 
-void Parameters::Text1_DblClick() {
-  auto run = work_->begin();
-  if (!run) return;
-  Choix_Fichier_SU();
-  clear_preview();
-}
+void Parameters::Command2_Click() { load_su_file(); }
+
+void Parameters::Text1_DblClick() { load_su_file(); }
 
 void Parameters::Command3_Click() {
   if (sv_.messages.show("Quit parameters module ?", MsgIcon::Question, MsgButtons::OkCancel, kOmbrixTitle) ==
