@@ -355,7 +355,9 @@ ComposeOutcome DoDocument(Document& vp, PageSetup& page, const Controls& c, cons
         const double ratio = mv.M > 0 ? v / mv.M
                                       : (v > 0 ? INFINITY : v < 0 ? -INFINITY : 0.0);
         vp.style.pen_colour = Recherche_couleur(ratio, mv.Amplitude, mv.mode_word);
-        const int32_t y = y_of(i);
+        // The sample's row runs from its place down to the next sample's:
+        // the first stands on the section's top edge, not half a row above.
+        const int32_t y = y_of(i) + stroke_width / 2;
         vp.Line(x1, y, x2, y);
       }
       vp.style.pen_colour = 0;

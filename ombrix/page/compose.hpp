@@ -75,7 +75,9 @@ struct ComposeHooks {
   MessageBoxes* messages = nullptr;
   std::function<void(int64_t done, int64_t total)> progress;  // also hands control to the window
   std::function<bool()> stopped;  // asked after each trace's progress: no document when it says so
-  // The "You must locate your VEL file" dialog: a chosen path, nullopt when cancelled.
+  // The "You must locate your VEL file" dialog: a chosen path, nullopt when
+  // cancelled. Without it no model is asked for: a window asks before its
+  // run (LocateVelModel), never in the middle of it.
   std::function<std::optional<std::string>(const std::string& folder)> locate_vel;
   std::string working_folder;
 };

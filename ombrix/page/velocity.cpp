@@ -77,22 +77,28 @@ void Cadre_Vitesse(Document& vp, int32_t x, int32_t y, int32_t w, int32_t h) {
   vp.Line(x, y + 200, x + w, y + 200);
 }
 
-void Affichage_model_vitesse(Document& vp, const Frame& f, SuReader& su) {
-  std::string name = f.su.path.size() >= 2 ? f.su.path.substr(0, f.su.path.size() - 2) : std::string();
+std::optional<std::string> VelModelFile(const std::string& su_path, const std::string& chosen) {
+  std::string name = su_path.size() >= 2 ? su_path.substr(0, su_path.size() - 2) : std::string();
   name += "vel";
-  if (auto beside = FindBeside(name)) {
-    name = *beside;
-  } else if (!f.mv.vel_file.empty() && Existe_file(f.mv.vel_file) == 1) {
-    name = f.mv.vel_file;
-  } else {
-    if (f.hooks.messages)
-      f.hooks.messages->ok("You must locate your VEL file", MsgIcon::Information, kOmbrixTitle);
-    std::optional<std::string> chosen;
-    if (f.hooks.locate_vel) chosen = f.hooks.locate_vel(f.hooks.working_folder);
-    if (!chosen || Existe_file(*chosen) != 1) return;
-    name = *chosen;
-    f.mv.vel_file = name;
-  }
+  if (auto beside = FindBeside(name)) return beside;
+  if (!chosen.empty() && Existe_file(chosen) == 1) return chosen;
+  return std::nullopt;
+}
+
+bool LocateVelModel(ComposeValues& mv, const ComposeHooks& hooks) {
+  if (!hooks.locate_vel) return false;
+  if (hooks.messages) hooks.messages->ok("You must locate your VEL file", MsgIcon::Information, kOmbrixTitle);
+  const auto chosen = hooks.locate_vel(hooks.working_folder);
+  if (!chosen || Existe_file(*chosen) != 1) return false;
+  mv.vel_file = *chosen;
+  return true;
+}
+
+void Affichage_model_vitesse(Document& vp, const Frame& f, SuReader& su) {
+  auto found = VelModelFile(f.su.path, f.mv.vel_file);
+  if (!found && LocateVelModel(f.mv, f.hooks)) found = f.mv.vel_file;
+  if (!found) return;
+  const std::string name = *found;
   auto model = ReadVelModel(name);
   if (!model) {
     if (f.hooks.messages) f.hooks.messages->ok(model.error(), MsgIcon::Critical, kOmbrixTitle);

@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QSvgGenerator>
 
+#include <string_view>
 #include <vector>
 
 #include "common/files.hpp"
@@ -21,6 +22,18 @@ namespace keld::ombrix {
 namespace {
 
 QColor Colour(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+
+// A crisp stroke's pen is the only one with flat caps and bevelled joins (a
+// join means nothing to a line of two points): QSvgGenerator writes every
+// pen into the group it opens, and that is how the SVG's crisp strokes are
+// found to mark them (CrispSvgMark).
+constexpr std::string_view kCrispPen = R"(stroke-linecap="butt" stroke-linejoin="bevel" )";
+constexpr std::string_view kCrispHint = R"(shape-rendering="crispEdges" )";
+
+// A drawing step's share of the work: the points of an operation, a text as
+// many as a short line of them.
+constexpr int64_t kPointsPerStep = 4096;
+constexpr int64_t kPointsOfText = 64;
 
 QPen PenOf(const Style& s, double hairline) {
   QPen pen(Colour(s.pen_colour));
@@ -33,7 +46,7 @@ QPen PenOf(const Style& s, double hairline) {
     pen.setWidthF(s.pen_width);
   }
   pen.setCapStyle(Qt::FlatCap);
-  pen.setJoinStyle(Qt::MiterJoin);
+  pen.setJoinStyle(s.crisp ? Qt::BevelJoin : Qt::MiterJoin);
   return pen;
 }
 
@@ -64,6 +77,55 @@ void DrawText(QPainter& p, const Style& s, Pt at, const std::string& text, uint3
   p.restore();
 }
 
+// Where QPdfWriter and QSvgGenerator write: handed on to `sink` as it comes,
+// with kCrispHint put after every kCrispPen when `mark_crisp` (a mark cut
+// between two writes is found across them).
+class PictureOutput : public QIODevice {
+ public:
+  PictureOutput(std::function<bool(const char*, size_t)> sink, bool mark_crisp)
+      : sink_(std::move(sink)), mark_(mark_crisp) {
+    open(QIODevice::WriteOnly);
+  }
+  // Hands on what is held back; false when a write has failed.
+  bool finish() {
+    ok_ = ok_ && (held_.empty() || sink_(held_.data(), held_.size()));
+    held_.clear();
+    return ok_;
+  }
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 n) override {
+    if (!ok_) return -1;
+    if (!mark_) {
+      ok_ = sink_(data, size_t(n));
+      return ok_ ? n : -1;
+    }
+    held_.append(data, size_t(n));
+    std::string out;
+    size_t from = 0;
+    for (size_t at; (at = held_.find(kCrispPen, from)) != std::string::npos;) {
+      const size_t end = at + kCrispPen.size();
+      out.append(held_, from, end - from);
+      out.append(kCrispHint);
+      from = end;
+    }
+    // The end may hold the beginning of a mark: kept for the next write.
+    const size_t tail = kCrispPen.size() - 1;
+    const size_t keep = std::max(from, held_.size() > tail ? held_.size() - tail : 0);
+    out.append(held_, from, keep - from);
+    held_.erase(0, keep);
+    if (!out.empty()) ok_ = sink_(out.data(), out.size());
+    return ok_ ? n : -1;
+  }
+
+ private:
+  std::function<bool(const char*, size_t)> sink_;
+  bool mark_;
+  bool ok_ = true;
+  std::string held_;
+};
+
 }  // namespace
 
 void InstallFontSubstitutes() {
@@ -72,10 +134,10 @@ void InstallFontSubstitutes() {
   QFont::insertSubstitution("Courier New", "Liberation Mono");
 }
 
-void RenderPage(const Page& page, QPainter& p, const QRectF& target, const std::optional<QRect>& crop,
-                double hairline) {
+bool RenderPage(const Page& page, QPainter& p, const QRectF& target, const std::optional<QRect>& crop,
+                double hairline, const RenderStep& step) {
   const QRectF src = crop ? QRectF(*crop) : QRectF(0, 0, page.width, page.height);
-  if (src.width() <= 0 || src.height() <= 0) return;
+  if (src.width() <= 0 || src.height() <= 0) return true;
   p.save();
   p.setRenderHint(QPainter::Antialiasing, true);
   p.setRenderHint(QPainter::TextAntialiasing, true);
@@ -90,7 +152,18 @@ void RenderPage(const Page& page, QPainter& p, const QRectF& target, const std::
     hs.font_size = page.header_size;
     DrawText(p, hs, {360, 300}, page.header_text, page.header_colour);
   }
+  const int64_t total = int64_t(page.ops.size());
+  int64_t done = 0, points = 0;
   for (const PageOp& op : page.ops) {
+    if (step && points >= kPointsPerStep) {
+      points = 0;
+      if (!step(done, total)) {
+        p.restore();
+        return false;
+      }
+    }
+    ++done;
+    points += op.kind == OpKind::Text ? kPointsOfText : int64_t(op.pts.size());
     p.setRenderHint(QPainter::Antialiasing, !op.style.crisp);
     switch (op.kind) {
       case OpKind::Line:
@@ -117,26 +190,50 @@ void RenderPage(const Page& page, QPainter& p, const QRectF& target, const std::
     }
   }
   p.restore();
+  return true;
 }
 
-QImage PageImage(const Page& page, double dpi, const std::optional<QRect>& crop, double hairline) {
+QImage PageImage(const Page& page, double dpi, const std::optional<QRect>& crop, double hairline,
+                 const RenderStep& step) {
   const QRectF src = crop ? QRectF(*crop) : QRectF(0, 0, page.width, page.height);
   const int w = std::max(1, int(src.width() * dpi / 1440 + 0.5));
   const int h = std::max(1, int(src.height() * dpi / 1440 + 0.5));
   QImage img(w, h, QImage::Format_RGB32);
   img.fill(Qt::white);
   QPainter p(&img);
-  RenderPage(page, p, QRectF(0, 0, w, h), crop, hairline);
+  if (!RenderPage(page, p, QRectF(0, 0, w, h), crop, hairline, step)) return {};
   return img;
 }
 
-Status PrintPage(const Page& page, QPrinter& printer, const std::optional<QRect>& guides, double hairline) {
+namespace {
+
+// The page on the whole sheet of `printer`, from the paper's corner.
+bool DrawSheet(const Page& page, QPainter& p, QPrinter& printer, double hairline, const RenderStep& step) {
+  const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+  return RenderPage(page, p, QRectF(0, 0, paper.width(), paper.height()), std::nullopt, hairline, step);
+}
+
+}  // namespace
+
+Status PrintPage(const Page& page, QPrinter& printer, double hairline, const RenderStep& step) {
   printer.setFullPage(true);
   QPainter p(&printer);
   if (!p.isActive()) return Status::failure("the printer could not be started");
-  const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
-  RenderPage(page, p, QRectF(0, 0, paper.width(), paper.height()), std::nullopt, hairline);
+  if (!DrawSheet(page, p, printer, hairline, step)) {
+    printer.abort();
+    p.end();
+    return Status::failure("the printing was stopped");
+  }
+  if (!p.end()) return Status::failure("the printer failed while printing");
+  return Status::good();
+}
+
+void PreviewPage(const Page& page, QPrinter& printer, const std::optional<QRect>& guides, const RenderStep& step) {
+  printer.setFullPage(true);
+  QPainter p(&printer);
+  if (!p.isActive() || !DrawSheet(page, p, printer, 0, step)) return;
   if (guides && page.width > 0 && page.height > 0) {
+    const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
     p.scale(paper.width() / page.width, paper.height() / page.height);
     QPen pen(QColor(128, 128, 255), 0, Qt::DotLine);
     pen.setCosmetic(true);
@@ -144,55 +241,78 @@ Status PrintPage(const Page& page, QPrinter& printer, const std::optional<QRect>
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(*guides));
   }
-  if (!p.end()) return Status::failure("the printer failed while printing");
-  return Status::good();
 }
 
-QByteArray PageSvg(const Page& page, const std::optional<QRect>& crop) {
+namespace {
+
+constexpr const char* kNotDrawn = "the page could not be drawn";
+constexpr const char* kStopped = "the drawing was stopped";
+
+Status DrawSvg(const Page& page, QIODevice& out, const std::optional<QRect>& crop, const RenderStep& step) {
   const QRectF src = crop ? QRectF(*crop) : QRectF(0, 0, page.width, page.height);
   // 96 dots per inch: 15 twips a dot.
   const QSizeF size(src.width() / 15.0, src.height() / 15.0);
-  QByteArray bytes;
-  QBuffer buf(&bytes);
-  buf.open(QIODevice::WriteOnly);
   QSvgGenerator gen;
-  gen.setOutputDevice(&buf);
+  gen.setOutputDevice(&out);
   gen.setSize(size.toSize());
   gen.setViewBox(QRectF(QPointF(0, 0), size));
   gen.setResolution(96);
   gen.setTitle("Velquist Ombrix 2.0");
-  {
-    QPainter p(&gen);
-    RenderPage(page, p, QRectF(QPointF(0, 0), size), crop, kPaperHairline);
-  }
-  return bytes;
+  QPainter p(&gen);
+  if (!p.isActive()) return Status::failure(kNotDrawn);
+  if (!RenderPage(page, p, QRectF(QPointF(0, 0), size), crop, kPaperHairline, step))
+    return Status::failure(kStopped);
+  return p.end() ? Status::good() : Status::failure(kNotDrawn);
 }
 
-QByteArray PagePdf(const Page& page, const std::string& title, const std::optional<QRect>& crop) {
+Status DrawPdf(const Page& page, QIODevice& out, const std::string& title, const std::optional<QRect>& crop,
+               const RenderStep& step) {
   const QRectF src = crop ? QRectF(*crop) : QRectF(0, 0, page.width, page.height);
+  QPdfWriter w(&out);
+  w.setTitle(QString::fromStdString(title));
+  w.setCreator("ombrix");
+  w.setResolution(1200);
+  w.setPageLayout(QPageLayout(
+      QPageSize(QSizeF(src.width() / 20.0, src.height() / 20.0), QPageSize::Point, QString(), QPageSize::ExactMatch),
+      QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+  QPainter p(&w);
+  if (!p.isActive()) return Status::failure(kNotDrawn);
+  if (!RenderPage(page, p, QRectF(0, 0, w.width(), w.height()), crop, kPaperHairline, step))
+    return Status::failure(kStopped);
+  return p.end() ? Status::good() : Status::failure(kNotDrawn);
+}
+
+// The picture's bytes in memory; empty when it could not be drawn or was stopped.
+template <typename Draw>
+QByteArray InMemory(bool mark_crisp, Draw draw) {
   QByteArray bytes;
-  QBuffer buf(&bytes);
-  buf.open(QIODevice::WriteOnly);
-  {
-    QPdfWriter w(&buf);
-    w.setTitle(QString::fromStdString(title));
-    w.setCreator("ombrix");
-    w.setResolution(1200);
-    w.setPageLayout(QPageLayout(
-        QPageSize(QSizeF(src.width() / 20.0, src.height() / 20.0), QPageSize::Point, QString(),
-                  QPageSize::ExactMatch),
-        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    QPainter p(&w);
-    RenderPage(page, p, QRectF(0, 0, w.width(), w.height()), crop, kPaperHairline);
-  }
+  PictureOutput out([&](const char* d, size_t n) { return bytes.append(d, qsizetype(n)), true; }, mark_crisp);
+  if (!draw(out) || !out.finish()) return {};
   return bytes;
 }
 
-Status SavePicture(const Page& page, const std::string& path, const std::optional<QRect>& crop) {
+}  // namespace
+
+QByteArray PageSvg(const Page& page, const std::optional<QRect>& crop, const RenderStep& step) {
+  return InMemory(true, [&](QIODevice& out) { return DrawSvg(page, out, crop, step).ok(); });
+}
+
+QByteArray PagePdf(const Page& page, const std::string& title, const std::optional<QRect>& crop,
+                   const RenderStep& step) {
+  return InMemory(false, [&](QIODevice& out) { return DrawPdf(page, out, title, crop, step).ok(); });
+}
+
+Status SavePicture(const Page& page, const std::string& path, const std::optional<QRect>& crop,
+                   const RenderStep& step) {
   const bool pdf = path.size() >= 4 && IEquals(std::string_view(path).substr(path.size() - 4), ".pdf");
-  const QByteArray bytes = pdf ? PagePdf(page, path, crop) : PageSvg(page, crop);
-  if (bytes.isEmpty()) return Status::failure(path + ": the page could not be drawn");
-  return WriteFileAtomic(path, std::string(bytes.constData(), size_t(bytes.size())));
+  AtomicFile file(path);
+  if (!file.is_open()) return Status::failure(file.error());
+  file.useLargeBuffer();
+  PictureOutput out([&](const char* d, size_t n) { return file.write(d, n); }, !pdf);
+  const Status drawn = pdf ? DrawPdf(page, out, path, crop, step) : DrawSvg(page, out, crop, step);
+  if (!drawn) return Status::failure(path + ": " + drawn.error);  // the new file goes unnamed
+  if (!out.finish() || !file.commit()) return Status::failure(file.error());
+  return Status::good();
 }
 
 }  // namespace keld::ombrix

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QRect>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -26,30 +28,48 @@ void InstallFontSubstitutes();
 // librsvg, browsers and Inkscape leave it out.
 inline constexpr double kPaperHairline = 5;
 
+// Asked between pages of the drawing (a few thousand points of strokes each),
+// with the operations drawn so far and their count: false stops the drawing
+// there. A page of a hundred thousand traces takes seconds to draw, and a
+// window draws it in its run: this is where it answers and may be stopped.
+using RenderStep = std::function<bool(int64_t done, int64_t total)>;
+
 // Draws `page` (or only its `crop` rectangle, in twips) into `target`, device
 // coordinates of the painter, on a white ground. Pen width 0 is drawn
 // `hairline` twips wide, or one device dot wide when `hairline` is 0 (screens).
-void RenderPage(const Page& page, QPainter& p, const QRectF& target,
-                const std::optional<QRect>& crop = std::nullopt, double hairline = 0);
+// False when `step` stopped it.
+bool RenderPage(const Page& page, QPainter& p, const QRectF& target,
+                const std::optional<QRect>& crop = std::nullopt, double hairline = 0,
+                const RenderStep& step = {});
 
-// The page as an image at `dpi` dots per inch.
+// The page as an image at `dpi` dots per inch; a null image when stopped.
 QImage PageImage(const Page& page, double dpi, const std::optional<QRect>& crop = std::nullopt,
-                 double hairline = 0);
+                 double hairline = 0, const RenderStep& step = {});
 
-// Onto a printer or a preview's printer: the whole sheet, from the paper's corner.
-// `guides` (twips), for the preview only, is drawn as dotted margin lines; the
-// preview passes a hairline of 0. Fails when the printer cannot be started or
-// fails while printing.
-Status PrintPage(const Page& page, QPrinter& printer, const std::optional<QRect>& guides = std::nullopt,
-                 double hairline = kPaperHairline);
+// Onto a printer: the whole sheet, from the paper's corner. Fails when the
+// printer cannot be started or fails while printing; a print stopped by `step`
+// is abandoned (the printer's job cancelled) and fails too.
+Status PrintPage(const Page& page, QPrinter& printer, double hairline = kPaperHairline,
+                 const RenderStep& step = {});
 
-QByteArray PageSvg(const Page& page, const std::optional<QRect>& crop = std::nullopt);
+// Onto a print preview's printer, as PrintPage with lines one screen dot wide;
+// `guides` (twips) are drawn as dotted margin lines. Stopped by `step`, the
+// preview is left as far as it was drawn.
+void PreviewPage(const Page& page, QPrinter& printer, const std::optional<QRect>& guides,
+                 const RenderStep& step = {});
+
+// The picture's bytes; empty when stopped. The SVG's colour strokes carry
+// shape-rendering="crispEdges", so that readers that smooth edges show no
+// paper between rows.
+QByteArray PageSvg(const Page& page, const std::optional<QRect>& crop = std::nullopt,
+                   const RenderStep& step = {});
 QByteArray PagePdf(const Page& page, const std::string& title,
-                   const std::optional<QRect>& crop = std::nullopt);
+                   const std::optional<QRect>& crop = std::nullopt, const RenderStep& step = {});
 
-// A picture file: PDF when the name ends in ".pdf", else SVG. Written beside the
-// name and renamed when complete; a failure leaves an older file as it was.
+// A picture file: PDF when the name ends in ".pdf", else SVG. Written as it is
+// drawn into a new file beside the name, put in its place only when complete:
+// a failure or a stop leaves an older file as it was and nothing beside it.
 Status SavePicture(const Page& page, const std::string& path,
-                   const std::optional<QRect>& crop = std::nullopt);
+                   const std::optional<QRect>& crop = std::nullopt, const RenderStep& step = {});
 
 }  // namespace keld::ombrix

@@ -149,11 +149,11 @@ TEST_F(Composition, EveryModeDrawsTheLastSampleOfTheTimeToDraw) {
   for (int mode : {0, 1, 3}) {
     c.combo1 = mode;
     run();
-    std::vector<int32_t> ys;  // the wiggle's points or the level strokes
+    std::vector<int32_t> ys;  // the wiggle's points or the top edges of the level strokes
     for (const PageOp& o : pg().ops) {
       if (o.kind == OpKind::Polyline)
         for (const Pt& p : o.pts) ys.push_back(p.y);
-      if (o.kind == OpKind::Line && o.pts[0].y == o.pts[1].y) ys.push_back(o.pts[0].y);
+      if (o.kind == OpKind::Line && o.pts[0].y == o.pts[1].y) ys.push_back(o.pts[0].y - o.style.pen_width / 2);
     }
     ASSERT_EQ(ys.size(), 1001u) << "mode " << mode;
     EXPECT_EQ(ys.front(), 2268);

@@ -156,7 +156,9 @@ TEST_F(Exports, TheSvgDrawsInOtherProgramsAsMuchInkAsThePdf) {
 
 // Ten traces of 250 equal samples on 199 mm, all in the darkest grey (0x0F):
 // rows 45.132 twips apart, so 45 or 46 apart at whole twips. Neither on the
-// screen (96 dots per inch) nor at one dot a twip does paper show between them.
+// screen (96 dots per inch), nor at one dot a twip, nor in the SVG as a
+// smoothing reader draws it, does paper show between them; and the first row
+// begins on the section's top edge, not above it.
 TEST_F(Exports, AGreySectionHasNoLightLineBetweenItsRows) {
   const std::string su = dir / "flat.su";
   testing::WriteSection(su, 10, 250, 1000, [](int, SuTrace& t) { t.samples.assign(250, 1.0f); });
@@ -167,12 +169,23 @@ TEST_F(Exports, AGreySectionHasNoLightLineBetweenItsRows) {
   Document vp;
   ComposeHooks h;
   ASSERT_TRUE(DoDocument(vp, page, c, SuSummary{su, 250, 1000, 10}, mv, h).composed);
+  const QRect rows(page.left + 2000, page.top + 100, 3000, int(mv.Haut_plot) - 200);  // twips
+  auto lightest = [](const QImage& img, QRect r) {
+    int most = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) most = std::max(most, qGray(img.pixel(r.center().x(), y)));
+    return most;
+  };
   for (double dpi : {96.0, 1440.0}) {
-    const QImage img = PageImage(vp.page(), dpi, QRect(page.left + 2000, page.top + 100, 3000, int(mv.Haut_plot) - 200));
-    int lightest = 0;
-    for (int y = 0; y < img.height(); ++y) lightest = std::max(lightest, qGray(img.pixel(img.width() / 2, y)));
-    EXPECT_LE(lightest, 0x10) << dpi;
+    const QImage img = PageImage(vp.page(), dpi, rows);
+    EXPECT_LE(lightest(img, img.rect()), 0x10) << dpi;
   }
+  const QImage twips = PageImage(vp.page(), 1440);
+  EXPECT_GT(qGray(twips.pixel(page.left + 3500, page.top - 10)), 0xF0);  // paper just above the top edge
+  if (!HasTool("rsvg-convert")) GTEST_SKIP() << "rsvg-convert missing";
+  ASSERT_TRUE(SavePicture(vp.page(), dir / "grey.svg").ok());
+  ASSERT_EQ(RunCommand("rsvg-convert -b white -o " + ShellQuote(dir / "grey.png") + " " + ShellQuote(dir / "grey.svg")), 0);
+  const QImage svg(QString::fromStdString(dir / "grey.png"));  // 15 twips a dot
+  EXPECT_LE(lightest(svg, QRect(rows.topLeft() / 15, rows.bottomRight() / 15)), 0x10);
 }
 
 TEST_F(Exports, AFailedSaveKeepsTheOlderFile) {

@@ -100,7 +100,8 @@ struct Overlays : ::testing::Test {
 };
 
 // 96 samples on 5670 twips: rows 59.0625 apart, at whole twips 59 or 60
-// apart, so strokes 60 thick leave no white line between rows.
+// apart, so strokes 60 thick leave no white line between rows. Each runs from
+// its sample's row down: its line lies 30 below the row.
 TEST_F(Overlays, ColourModesDrawOneStrokePerSampleInItsColourWithNoGapBetweenRows) {
   c.combo1 = 3;
   c.Text6 = "96";
@@ -112,12 +113,12 @@ TEST_F(Overlays, ColourModesDrawOneStrokePerSampleInItsColourWithNoGapBetweenRow
     const int32_t step = strokes[i]->pts[0].y - strokes[i - 1]->pts[0].y;
     EXPECT_TRUE(step == 59 || step == 60) << i;
   }
-  EXPECT_EQ(strokes[95]->pts[0].y, 2268 + 5611);  // 95 x 59.0625 = 5610.94
+  EXPECT_EQ(strokes[95]->pts[0].y, 2268 + 5611 + 30);  // 95 x 59.0625 = 5610.94
   // Trace 1, sample 5 (4 x 59.0625 = 236.25 below the top) is near its maximum, sample 15 near its minimum.
   const PageOp* s5 = strokes[4];
   EXPECT_EQ(s5->style.pen_colour, 0xA92301u);
   const int32_t x1 = int32_t(RoundHalfEven(X(1) - 510.3 / 1.9)), x2 = int32_t(RoundHalfEven(X(1) + 510.3 / 1.9));
-  EXPECT_EQ(s5->pts, (std::vector<Pt>{{x1, 2268 + 236}, {x2, 2268 + 236}}));
+  EXPECT_EQ(s5->pts, (std::vector<Pt>{{x1, 2268 + 236 + 30}, {x2, 2268 + 236 + 30}}));
   EXPECT_EQ(strokes[14]->style.pen_colour, 0x011096u);
   mv.mode_word = "grey";
   c.combo1 = 4;

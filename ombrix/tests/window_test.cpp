@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPageLayout>
@@ -12,6 +13,7 @@
 #include <QTabWidget>
 
 #include <filesystem>
+#include <set>
 #include <tuple>
 
 #include <signal.h>
@@ -90,23 +92,37 @@ TEST_F(Window, StartsOnTheCommandLineFileWithTheBoxesOfItsSummaryAndTheDefaults)
   EXPECT_TRUE(msg.shown.empty());
 }
 
-TEST_F(Window, BigEndianAndTruncatedFilesAreRefusedWithAMessage) {
+// A big-endian or truncated file is refused: nothing of it shown as loaded,
+// and the blank preview says why. One that ends in a cut trace is taken with
+// its whole traces, and the box names the cut one.
+TEST_F(Window, BigEndianTruncatedAndCutFilesAreNamedInABox) {
   KELD_REQUIRE_TESTDATA(data, "su");
-  for (const std::string& f : {data + "/segyio_small.su", section("short.su")}) {
-    if (f.find("short") != std::string::npos) std::filesystem::resize_file(f, 200);
+  const std::string cut = dir / "groundroll_cut.su";
+  std::filesystem::copy_file(data + "/su_demos_groundroll_raw_le.su", cut);
+  std::filesystem::resize_file(cut, 507800);  // 119 traces of 240 + 4 x 1000 bytes, then 3240
+  const std::tuple<std::string, MsgIcon, std::string> rows[] = {  // file, box, "to" box after it
+      {data + "/segyio_small.su", MsgIcon::Critical, ""},
+      {section("short.su"), MsgIcon::Critical, ""},
+      {cut, MsgIcon::Exclamation, "119"}};
+  std::filesystem::resize_file(std::get<0>(rows[1]), 200);
+  for (const auto& [f, icon, traces] : rows) {
     msg.clear();
     st = OmbrixState{};
     Parameters& p = start(f);
     ASSERT_EQ(msg.shown.size(), 1u) << f;
     EXPECT_NE(msg.last().text.find(f), std::string::npos);
-    EXPECT_EQ(msg.last().icon, MsgIcon::Critical);
-    EXPECT_TRUE(st.su.path.empty());
-    // Nothing of it is shown as loaded, and the blank preview says why.
-    EXPECT_EQ(std::make_tuple(text(p.Text16), text(p.Text1), text(p.Text3)), std::make_tuple("", " *.SU", ""));
+    EXPECT_EQ(msg.last().icon, icon);
+    EXPECT_EQ(text(p.Text3), traces);
     p.SSTab1->setCurrentIndex(1);
-    EXPECT_FALSE(st.vp.page().composed);
+    EXPECT_EQ(st.vp.page().composed, !traces.empty());
+    if (!traces.empty()) continue;
+    EXPECT_TRUE(st.su.path.empty());
+    EXPECT_EQ(std::make_tuple(text(p.Text16), text(p.Text1)), std::make_tuple("", " *.SU"));
     EXPECT_EQ(msg.last().text, " No SU file to draw: load one with \"Load an SU file\"");
   }
+  EXPECT_EQ(msg.shown[0].text, cut + ": not a whole number of traces (507800 bytes: 119 traces of 1000 samples, "
+                                     "then 3240 bytes of trace 120); trace 120 is left out: only the 119 whole "
+                                     "traces before it can be drawn");
 }
 
 TEST_F(Window, AFailedFileChoiceChangesNothing) {
@@ -153,34 +169,56 @@ TEST_F(Window, NoFileIsLoadedWhileAPageIsComposed) {
   EXPECT_EQ(st.su.ns, 1000);
 }
 
-// Mid-composition every button does nothing, and the close box, "End" or
-// "Cancel / Exit" stop it: no page, no file, the window gone once it unwound.
-TEST_F(Window, AWindowClosedOrPressedWhileAPageIsComposed) {
-  const std::string su = section("LINE9.su", 400);
-  for (auto end : {+[](Parameters& p) { p.close(); }, +[](Parameters& p) { p.Command13->click(); },
-                   +[](Parameters& p) { p.Command3->click(); }}) {
-    Parameters& p = start(su);
-    p.show();
-    msg.clear();
-    int traces = 0;
-    pump.hook = [&] {
-      if (++traces != 100) return;
-      for (QPushButton* b : {p.Command2, p.cmdPrint, p.Command11, p.Record_WMF, p.cmdPageSetup, p.cmdPrinterSetup})
-        b->click();
-      end(p);
-    };
-    p.SSTab1->setCurrentIndex(1);
-    pump.hook = nullptr;
-    EXPECT_LT(traces, 110);  // stopped at once
-    EXPECT_FALSE(st.vp.page().composed);
-    EXPECT_TRUE(dialogs.asked.empty());
-    for (const std::string& t : msg.texts())  // the composition's own, and the question of "Cancel / Exit"
-      EXPECT_TRUE(t == " The upper margin is enlarged to 40 mm" || t == "Quit parameters module ?") << t;
-    EXPECT_FALSE(std::filesystem::exists(dir / "LINE9.pdf"));
-    for (int i = 0; i < 100 && p.isVisible(); ++i) QApplication::processEvents();
-    EXPECT_FALSE(p.isVisible());
-    EXPECT_EQ(quits, 0);  // the program ends with its last window
-  }
+// Mid-run every button does nothing, and the close box, "End" or "Cancel /
+// Exit" stop the run at once: a composition leaves no page; a print to PDF, a
+// picture file or the clipboard copy stop between pages of strokes and leave
+// what was there, and say so. The window goes once the run has unwound.
+TEST_F(Window, AWindowClosedOrPressedMidRun) {
+  const std::string su = section("LINE9.su", 400), pdf = dir / "LINE9.pdf", svg = dir / "LINE9.svg";
+  struct Row { const char* run; int at; std::function<void(Parameters&)> start; std::string said; };
+  const Row rows[] = {  // the run, and the pump of it where the user acts
+      {"composition", 100, [](Parameters& p) { p.SSTab1->setCurrentIndex(1); }, ""},
+      {"print to PDF", 1, [](Parameters& p) { p.cmdPrint->click(); }, "Printing stopped: " + pdf + " kept as it was"},
+      {"picture file", 1, [&](Parameters& p) { msg.type(svg), p.Record_WMF->click(); },
+       "Saving the picture stopped: " + svg + " kept as it was"},
+      {"clipboard", 1, [](Parameters& p) { p.Command11->click(); },
+       "Copy to clipboard stopped: the clipboard is as it was"}};
+  for (const std::string& f : {pdf, svg}) keld::testing::WriteText(f, "the older one");
+  QApplication::clipboard()->setText("copied before");
+  for (const Row& r : rows)
+    for (auto end : {+[](Parameters& p) { p.close(); }, +[](Parameters& p) { p.Command13->click(); },
+                     +[](Parameters& p) { p.Command3->click(); }}) {
+      SCOPED_TRACE(r.run);
+      Parameters& p = start(su);
+      p.show();
+      if (r.at == 1) p.SSTab1->setCurrentIndex(1);  // a page to print or copy
+      msg.clear();
+      int pumps = 0;
+      pump.hook = [&] {
+        if (++pumps != r.at) return;
+        for (QPushButton* b : {p.Command2, p.cmdPrint, p.Command11, p.Record_WMF, p.cmdPageSetup, p.cmdPrinterSetup})
+          b->click();
+        end(p);
+      };
+      r.start(p);
+      pump.hook = nullptr;
+      EXPECT_TRUE(pumps >= r.at && pumps < r.at + 10) << pumps;  // stopped at once
+      EXPECT_EQ(st.vp.page().composed, r.at == 1);
+      EXPECT_TRUE(dialogs.asked.empty());
+      if (r.at == 1) {
+        EXPECT_EQ(msg.shown.empty() ? "" : msg.last().text, r.said);
+      }
+      for (const std::string& t : msg.texts())  // the composition's own, and the question of "Cancel / Exit"
+        EXPECT_TRUE(r.at == 1 || t == " The upper margin is enlarged to 40 mm" || t == "Quit parameters module ?") << t;
+      for (const std::string& f : {pdf, svg}) EXPECT_EQ(keld::testing::ReadText(f), "the older one");
+      EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "copied before");
+      for (int i = 0; i < 100 && p.isVisible(); ++i) QApplication::processEvents();
+      EXPECT_FALSE(p.isVisible());
+      EXPECT_EQ(quits, 0);  // the program ends with its last window
+    }
+  std::set<std::string> left;  // nothing beside the outputs
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) left.insert(e.path().filename());
+  EXPECT_EQ(left, (std::set<std::string>{"LINE9.su", "LINE9.pdf", "LINE9.svg", "home"}));
 }
 
 TEST_F(Window, ACheckBoxClickTicksOrClearsAndAStoredGreyStaysUntilClicked) {

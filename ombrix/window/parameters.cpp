@@ -78,12 +78,17 @@ Parameters::Parameters(OmbrixState& st, OmbrixServices& sv, QWidget* parent)
   install_box_rules();
   read_page_size();
   // What starts work or changes what a composition reads while it runs (the
-  // file, the display type, the margins, the page, the font) and what needs
-  // a whole page (print, clipboard, picture file).
+  // file, the display type, the margins, the page, the font), what draws the
+  // preview anew (the guides) and what needs a whole page (print, clipboard,
+  // picture file).
   work_ = new WorkGuard(this, {Command2, Text1, combo1, Text8, Text9, cmdPageSetup, cmdPrinterSetup,
-                               ListePolices, cmdPrint, Command11, Record_WMF});
+                               ListePolices, chkShowGuides, cmdPrint, Command11, Record_WMF});
   show_page_buttons();
-  connect(work_, &WorkGuard::finished, this, [this] { show_page_buttons(); });
+  connect(work_, &WorkGuard::finished, this, [this] {
+    ProgressBar1->setVisible(false);
+    unsetCursor();
+    show_page_buttons();
+  });
   connect(SSTab1, &QTabWidget::currentChanged, this, [this](int i) { SSTab1_Click(i); });
 }
 
@@ -206,7 +211,7 @@ void Parameters::build_preview_tab(QWidget* tab) {
     if (st_.show_guides)
       guides = QRect(QPoint(st_.page.left, st_.page.top),
                      QPoint(st_.page.width - st_.page.left, st_.page.height - st_.page.top));
-    (void)PrintPage(st_.vp.page(), *p, guides, 0);  // a preview: lines one screen dot wide
+    PreviewPage(st_.vp.page(), *p, guides, preview_step_);
   });
   connect(cmbPercent, &QComboBox::activated, this, [this] { cmbPercent_Click(); });
   connect(cmbZoomMode, &QComboBox::activated, this, [this] { cmbZoomMode_Click(); });

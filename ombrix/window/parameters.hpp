@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ombrix/page/compose.hpp"
+#include "ombrix/render/render.hpp"
 #include "ombrix/window/ombrix_services.hpp"
 #include "ombrix/window/ombrix_state.hpp"
 
@@ -23,6 +24,7 @@ class QTabWidget;
 
 namespace keld {
 class WorkGuard;
+class WorkRun;
 }
 
 namespace keld::ombrix {
@@ -77,13 +79,24 @@ class Parameters : public QWidget {
   std::string paper_size_text() const;
   std::optional<QRect> crop_rect() const;
   void end_program();
+  void load_su_file();
+  void show_progress(int64_t done, int64_t total);
+  // Between pages of a drawing in `run`: the progress bar (the drawing as
+  // part `part` of `parts` of the run) and the run's pump; false once the
+  // run is stopped.
+  RenderStep drawing_step(WorkRun& run, int part = 0, int parts = 1);
+  void draw_preview(WorkRun& run);
 
   OmbrixState& st_;
   OmbrixServices& sv_;
   std::unique_ptr<QPrinter> printer_;
-  // A composition, a print, an export, a file choice or a set-up dialog runs
-  // inside its handler, one at a time; a close stops it and waits for it.
+  // A composition, a print, the clipboard copy or a picture file runs inside
+  // its handler, one at a time; a close or Quit stops it and waits for it.
+  // Every question and dialog of a handler comes before its run begins.
   WorkGuard* work_ = nullptr;
+  // The step of the run in which the preview draws its page (draw_preview):
+  // it draws with none when the widget itself asks.
+  RenderStep preview_step_;
 
  public:
   // Controls, by their names.

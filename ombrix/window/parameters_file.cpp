@@ -76,10 +76,12 @@ void Parameters::Form_Load(const std::string& command_line) {
 }
 
 // Reads ns, dt and the trace count and takes the file only when they make a
-// file that can be drawn: a big-endian, truncated or empty file is refused with
-// the reason, and the file shown before stays the current one.
+// file that can be drawn: a big-endian or empty file, or one with a trace of
+// another length, is refused with the reason, and the file shown before stays
+// the current one. A file that ends in a cut trace is taken with its whole
+// traces, and the box says which trace is left out.
 bool Parameters::Lit_Entete_SU(const std::string& path) {
-  auto L = ReadSuLayout(path);
+  auto L = ReadSuLayoutEveryTrace(path, SuCutTrace::Tolerated);
   if (!L) {
     sv_.messages.ok(L.error(), MsgIcon::Critical, kOmbrixTitle);
     return false;
@@ -96,6 +98,11 @@ bool Parameters::Lit_Entete_SU(const std::string& path) {
   // The whole time of the file in milliseconds, rounded up so that the
   // time to draw takes in the last sample.
   Text6->setText(QString::number((int64_t(L->dt) * L->ns + 999) / 1000));
+  // The check that refuses a cut trace to the exports names it here.
+  if (auto whole = L->whole() ? L : ReadSuLayoutEveryTrace(path, SuCutTrace::Refused); !whole)
+    sv_.messages.ok(whole.error() + "; trace " + std::to_string(L->traces + 1) + " is left out: only the " +
+                        std::to_string(L->traces) + " whole traces before it can be drawn",
+                    MsgIcon::Exclamation, kOmbrixTitle);
   return true;
 }
 
@@ -131,20 +138,18 @@ void Parameters::Choix_Fichier_SU() {
   st_.working_folder = folder;
 }
 
-// No other file is taken while a page is composed, printed or exported.
-void Parameters::Command2_Click() {
-  auto run = work_->begin();
-  if (!run) return;
+// No other file is taken while a page is composed, printed or exported. The
+// choice runs no work of its own: a close under its dialog or its boxes is
+// the user's to answer, as under any box.
+void Parameters::load_su_file() {
+  if (work_->running()) return;
   Choix_Fichier_SU();
   clear_preview();
 }
 
-void Parameters::Text1_DblClick() {
-  auto run = work_->begin();
-  if (!run) return;
-  Choix_Fichier_SU();
-  clear_preview();
-}
+void Parameters::Command2_Click() { load_su_file(); }
+
+void Parameters::Text1_DblClick() { load_su_file(); }
 
 void Parameters::Command3_Click() {
   if (sv_.messages.show("Quit parameters module ?", MsgIcon::Question, MsgButtons::OkCancel, kOmbrixTitle) ==

@@ -16,12 +16,15 @@
 #include <QTabWidget>
 #include <QBuffer>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "common/files.hpp"
 #include "common/numtext.hpp"
 #include "common/text.hpp"
 #include "ombrix/page/colours.hpp"
+#include "ombrix/page/velocity.hpp"
 #include "ombrix/render/render.hpp"
 #include "ombrix/window/parameters.hpp"
 #include "platform/qtbase/work_guard.hpp"
@@ -53,31 +56,34 @@ void Parameters::SSTab1_Click(int index) {
 }
 
 void Parameters::DoDocument() {
-  auto run = work_->begin();
-  if (!run) return;
+  if (work_->running()) return;
   if (combo1->currentIndex() < 0) combo1->setCurrentIndex(0);
   const Controls c = ReadControls();
   ComposeHooks hooks;
   hooks.messages = &sv_.messages;
   hooks.working_folder = st_.working_folder;
+  // The velocity model is asked for before the run, and the composition asks
+  // nothing: a close under the dialog is the user's to answer.
+  if (c.velocity == 1 && !st_.su.path.empty() && !VelModelFile(st_.su.path, st_.mv.vel_file)) {
+    hooks.locate_vel = [this](const std::string& folder) {
+      FileDialogSpec desc;
+      desc.title = "Velocity model selection";
+      desc.folder = folder;
+      desc.filter = "*.VEL|*.VEL|";
+      desc.name = "*.VEL";
+      desc.must_exist = true;
+      return sv_.dialogs.open_file(desc);
+    };
+    LocateVelModel(st_.mv, hooks);
+    hooks.locate_vel = nullptr;
+  }
+  auto run = work_->begin();
+  if (!run) return;
   hooks.progress = [this](int64_t done, int64_t total) {
-    if (!ProgressBar1->isVisible() || done == 1) {
-      ProgressBar1->setRange(1, int(std::max<int64_t>(1, total)));
-      ProgressBar1->setVisible(true);
-    }
-    ProgressBar1->setValue(int(done));
+    show_progress(done, total);
     sv_.pump.pump();
   };
   hooks.stopped = run->stop_check();  // closed or ended meanwhile: no page
-  hooks.locate_vel = [this](const std::string& folder) {
-    FileDialogSpec desc;
-    desc.title = "Velocity model selection";
-    desc.folder = folder;
-    desc.filter = "*.VEL|*.VEL|";
-    desc.name = "*.VEL";
-    desc.must_exist = true;
-    return sv_.dialogs.open_file(desc);
-  };
   setCursor(Qt::WaitCursor);
   // The composition hands control to the window at every trace: it draws from
   // a copy of the file's summary taken now, and no other file can be loaded
@@ -86,15 +92,37 @@ void Parameters::DoDocument() {
   const ComposeOutcome out = keld::ombrix::DoDocument(st_.vp, st_.page, c, su, st_.mv, hooks);
   if (out.Text8) Text8->setText(QString::fromStdString(*out.Text8));
   if (out.Text9) Text9->setText(QString::fromStdString(*out.Text9));
-  ProgressBar1->setVisible(false);
-  unsetCursor();
   if (!out.composed) st_.vp.KillDoc();
+  draw_preview(*run);
+}
+
+// A page of many traces takes the preview a while to draw: in steps of `run`.
+void Parameters::draw_preview(WorkRun& run) {
+  preview_step_ = drawing_step(run);
   vp->updatePreview();
+  preview_step_ = nullptr;
+}
+
+void Parameters::show_progress(int64_t done, int64_t total) {
+  const int most = int(std::clamp<int64_t>(total, 1, INT_MAX));
+  if (!ProgressBar1->isVisible() || ProgressBar1->maximum() != most) {
+    ProgressBar1->setRange(0, most);
+    ProgressBar1->setVisible(true);
+  }
+  ProgressBar1->setValue(int(std::clamp<int64_t>(done, 0, most)));
+}
+
+RenderStep Parameters::drawing_step(WorkRun& run, int part, int parts) {
+  return [this, &run, part, parts](int64_t done, int64_t total) {
+    show_progress(part * total + done, parts * total);
+    return run.keep_going(sv_.pump);
+  };
 }
 
 void Parameters::clear_preview() {
   st_.vp.KillDoc();
   vp->updatePreview();
+  if (!work_->running()) show_page_buttons();
 }
 
 // Print, clipboard and picture file need a page: off while the preview is
@@ -144,12 +172,14 @@ void Parameters::chkPhysicalPage_Click() { st_.physical_page = !st_.physical_pag
 
 void Parameters::chkShowGuides_Click() {
   st_.show_guides = chkShowGuides->isChecked();
-  vp->updatePreview();
+  auto run = work_->begin();
+  if (run) draw_preview(*run);
 }
 
+// The set-up dialogs run no work: asked with no run on, a close under them is
+// the user's to answer. None while a run is on (their buttons are off then).
 void Parameters::cmdPageSetup_Click() {
-  auto run = work_->begin();
-  if (!run) return;
+  if (work_->running()) return;
   if (sv_.page_setup) sv_.page_setup(*printer_);
   const QMarginsF m = printer_->pageLayout().margins(QPageLayout::Millimeter);
   Text8->setText(QString::fromStdString(CStr(m.left())));
@@ -161,8 +191,7 @@ void Parameters::cmdPageSetup_Click() {
 }
 
 void Parameters::cmdPrinterSetup_Click() {
-  auto run = work_->begin();
-  if (!run) return;
+  if (work_->running()) return;
   const int32_t w0 = st_.page.width, h0 = st_.page.height;
   if (sv_.printer_setup) sv_.printer_setup(*printer_);
   read_page_size();
@@ -175,34 +204,41 @@ void Parameters::cmdPrinterSetup_Click() {
 }
 
 // Prints the composed page; with no printer on the machine the page goes to a
-// PDF file beside the SU file, and the user is told where.
+// PDF file beside the SU file, and the user is told where. The page stays as
+// it is meanwhile: nothing changes it while a run is on.
 void Parameters::cmdPrint_Click() {
-  if (!st_.vp.page().composed) return;
-  auto run = work_->begin();
-  if (!run) return;
+  if (!st_.vp.page().composed || work_->running()) return;
   const bool printer = sv_.has_printer ? sv_.has_printer() : !QPrinterInfo::availablePrinters().isEmpty();
-  if (printer) {
-    printer_->setOutputFormat(QPrinter::NativeFormat);
-    const Status s = PrintPage(st_.vp.page(), *printer_);
-    // A printer that cannot be used loses its name in Qt: the printer box
-    // still shows it.
-    const QString name = printer_->printerName().isEmpty() ? Text17->text() : printer_->printerName();
-    if (!s)
-      sv_.messages.ok("The page could not be printed on " + name.toStdString() + ": " + s.error,
-                      MsgIcon::Critical, kOmbrixTitle);
-    return;
-  }
   const std::string& su = st_.su.path;
   const std::string name = (su.size() >= 2 ? su.substr(0, su.size() - 2) : su) + "pdf";
-  if (Existe_file(name) == 1 &&
+  if (!printer && Existe_file(name) == 1 &&
       !sv_.messages.yes("No printer is installed: the page goes to " + name +
                             ", which already exists. Replace this file ?",
                         MsgIcon::Question, kOmbrixTitle))
     return;
-  Status s = SavePicture(st_.vp.page(), name);
+  auto run = work_->begin();
+  if (!run) return;
+  setCursor(Qt::WaitCursor);
+  if (printer) {
+    printer_->setOutputFormat(QPrinter::NativeFormat);
+    const Status s = PrintPage(st_.vp.page(), *printer_, kPaperHairline, drawing_step(*run));
+    // A printer that cannot be used loses its name in Qt: the printer box
+    // still shows it.
+    const QString shown = printer_->printerName().isEmpty() ? Text17->text() : printer_->printerName();
+    if (!s && run->stopped())
+      sv_.messages.ok("Printing stopped: nothing was sent to " + shown.toStdString(), MsgIcon::Information,
+                      kOmbrixTitle);
+    else if (!s)
+      sv_.messages.ok("The page could not be printed on " + shown.toStdString() + ": " + s.error,
+                      MsgIcon::Critical, kOmbrixTitle);
+    return;
+  }
+  Status s = SavePicture(st_.vp.page(), name, std::nullopt, drawing_step(*run));
   if (s)
     sv_.messages.ok("No printer is installed: the page has been written to " + name, MsgIcon::Information,
                     kOmbrixTitle);
+  else if (run->stopped())
+    sv_.messages.ok(StoppedText("Printing", name), MsgIcon::Information, kOmbrixTitle);
   else
     sv_.messages.ok("No printer is installed and the PDF file could not be written: " + s.error,
                     MsgIcon::Critical, kOmbrixTitle);
@@ -219,24 +255,33 @@ std::optional<QRect> Parameters::crop_rect() const {
   return QRect(QPoint(L, T), QPoint(L + int32_t(st_.mv.Large_plot), T + int32_t(st_.mv.Haut_plot)));
 }
 
+// The clipboard takes the page (or the section) as an image and as SVG; it is
+// changed only once both are drawn.
 void Parameters::Command11_Click() {
   if (!st_.vp.page().composed) return;
   auto run = work_->begin();
   if (!run) return;
+  setCursor(Qt::WaitCursor);
   const auto r = crop_rect();
+  const QImage image = PageImage(st_.vp.page(), 150, r, 0, drawing_step(*run, 0, 2));
+  const QByteArray svg = image.isNull() ? QByteArray() : PageSvg(st_.vp.page(), r, drawing_step(*run, 1, 2));
+  if (svg.isEmpty()) {
+    if (run->stopped())
+      sv_.messages.ok("Copy to clipboard stopped: the clipboard is as it was", MsgIcon::Information, kOmbrixTitle);
+    return;
+  }
   auto* mime = new QMimeData;
-  mime->setImageData(PageImage(st_.vp.page(), 150, r));
-  mime->setData("image/svg+xml", PageSvg(st_.vp.page(), r));
+  mime->setImageData(image);
+  mime->setData("image/svg+xml", svg);
   QApplication::clipboard()->clear();
   QApplication::clipboard()->setMimeData(mime);
 }
 
 // The picture file: SVG (PDF when the name ends in ".pdf"), written beside its
-// name and renamed over an older file only when complete.
+// name and renamed over an older file only when complete. Its name and the
+// question on an older file come before the run.
 void Parameters::Record_WMF_Click() {
-  if (!st_.vp.page().composed) return;
-  auto run = work_->begin();
-  if (!run) return;
+  if (!st_.vp.page().composed || work_->running()) return;
   const std::string& su = st_.su.path;
   const std::string proposed = (su.size() >= 2 ? su.substr(0, su.size() - 2) : su) + "svg";
   auto answer = sv_.messages.input("Enter the file name", "WMF file option", proposed);
@@ -245,7 +290,14 @@ void Parameters::Record_WMF_Click() {
   if (Existe_file(name) == 1 &&
       !sv_.messages.yes(name + " alreday exists, replace this file ?", MsgIcon::Question, kOmbrixTitle))
     return;
-  Status s = SavePicture(st_.vp.page(), name, crop_rect());
+  auto run = work_->begin();
+  if (!run) return;
+  setCursor(Qt::WaitCursor);
+  Status s = SavePicture(st_.vp.page(), name, crop_rect(), drawing_step(*run));
+  if (!s && run->stopped()) {
+    sv_.messages.ok(StoppedText("Saving the picture", name), MsgIcon::Information, kOmbrixTitle);
+    return;
+  }
   if (!s) {
     sv_.messages.ok("Error nb " + Str(75) + "  " + s.error + " happens", MsgIcon::Critical, kOmbrixTitle);
     return;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -29,6 +31,7 @@
 #include "korvan/window/choix_dialog.hpp"
 #include "korvan/window/main_window.hpp"
 #include "korvan/window/segy_window.hpp"
+#include "ombrix/window/parameters.hpp"
 #include "platform/process.hpp"
 #include "platform/qt/grid.hpp"
 #include "platform/qtbase/dialogs.hpp"
@@ -64,11 +67,12 @@ bool Settled() {
 }
 
 // The user: answers every box and prompt as it comes up (Yes or Ok, a prompt
-// as proposed), and clicks the close box of `target` under the first whose
-// text begins with `under`. A progress dialog is left to its run.
+// as proposed, `pick` in a file dialog, known by its title), and clicks the
+// close box of `target` under the first whose text begins with `under`. A
+// progress dialog is left to its run.
 struct Answerer {
   std::function<QWidget*()> target;
-  std::string under;
+  std::string under, pick;
   bool closed = false;
   std::vector<std::string> seen;
   QTimer timer;
@@ -78,16 +82,20 @@ struct Answerer {
       if (!m || !m->isVisible()) return;
       auto* box = qobject_cast<QMessageBox*>(m);
       auto* prompt = qobject_cast<QInputDialog*>(m);
-      if (!box && !prompt) return;
-      seen.push_back((box ? box->text() : prompt->labelText()).toStdString());
+      auto* files = qobject_cast<QFileDialog*>(m);
+      if (!box && !prompt && !files) return;
+      seen.push_back((box ? box->text() : prompt ? prompt->labelText() : files->windowTitle()).toStdString());
       if (!closed && seen.back().rfind(under, 0) == 0) {
         closed = true;
         EXPECT_TRUE(keld::testing::SendWindowManagerClose(target()));
       }
       if (box)
         (box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes) : box->button(QMessageBox::Ok))->click();
-      else
+      else if (prompt)
         prompt->accept();
+      else
+        files->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(pick)),
+            static_cast<QDialog*>(files)->accept();  // as typed in its name box
     });
     timer.start(5);
   }
@@ -178,6 +186,28 @@ struct Korvan {
     return data + "/" + name;
   }
   bool Exposed(QWidget* w) { return Pumped([&] { return w->windowHandle()->isExposed(); }); }
+};
+
+// ombrix on a section of three traces, its settings and work folder in `d`.
+struct Ombrix {
+  keld::testing::ScopedEnv win, home;
+  const std::string su;
+  ombrix::OmbrixState state;
+  QtMessageBoxes msg;
+  QtDialogs dialogs;
+  ProcessRecorder launcher;
+  QtEventPump pump;
+  ombrix::OmbrixServices sv{msg, dialogs, launcher, pump, [] {}, [] {}, [] { return false; }, {}, {}};
+  ombrix::Parameters window{state, sv};
+  explicit Ombrix(const TempDir& d)
+      : win("KELD_WINDIR", d / "ombrix"), home("KELD_HOME", d / "ombrix"), su(d / "SECTION.su") {
+    keysheet::testfiles::WriteBytes(su, keysheet::testfiles::MakeSu(3, 10, 1000));
+    msg.set_parent(&window);
+    dialogs.set_parent(&window);
+    window.Form_Load("");
+    window.show();
+    EXPECT_TRUE(Pumped([&] { return window.windowHandle()->isExposed(); }));
+  }
 };
 
 // The close box of a window clicked under the first box of a handler or of
@@ -362,6 +392,31 @@ TEST(ClosesUnderBoxes, TheUserAnswersEveryBoxAndOnlyARunEndsWithTheWindow) {
          boxes.insert(boxes.end(), {a.under, " The batch has been saved as " + (d / "NMO_and_STACK.bat"),
                                     "The batch failed"});
          return boxes;
+       }},
+      {"ombrix", "under the file dialog of Load an SU file (a file picked)",
+       [&](Answerer& a, std::function<QWidget*()>& target) {
+         Ombrix o(d);
+         target = [&o] { return &o.window; };
+         a.pick = o.su;
+         o.window.Command2->click();
+         EXPECT_TRUE(Settled() && o.window.isVisible());
+         EXPECT_EQ(o.state.su.path, o.su);  // the file is loaded
+         return std::vector<std::string>{ombrix::kOmbrixTitle};
+       }},
+      {"ombrix", "under the question of Save WMF (the picture exists, Yes)",
+       [&](Answerer& a, std::function<QWidget*()>& target) {
+         Ombrix o(d);
+         target = [&o] { return &o.window; };
+         const std::string svg = d / "SECTION.svg";
+         a.under = svg;
+         keld::testing::WriteText(svg, "the picture of last week");
+         o.window.Form_Load(o.su);
+         o.window.SSTab1->setCurrentIndex(1);
+         o.window.Record_WMF->click();
+         EXPECT_TRUE(Settled() && o.window.isVisible());
+         EXPECT_NE(keld::testing::ReadText(svg), "the picture of last week");  // written after Yes
+         return std::vector<std::string>{" The upper margin is enlarged", "Enter the file name",
+                                         svg + " alreday exists, replace this file ?", svg};
        }},
   };
   for (const Row& r : rows) {
