@@ -9,6 +9,11 @@ SANITIZE ?= 0
 ifeq ($(SANITIZE),1)
 BUILD ?= build-asan
 CMAKE_FLAGS += -DKELD_SANITIZE=ON
+# CI's settings, unless the caller gives their own: the suppressions name
+# what the system libraries keep for the life of a process.
+export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=0:strict_string_checks=1:suppressions=$(CURDIR)/.ci/asan.supp
+export LSAN_OPTIONS ?= suppressions=$(CURDIR)/.ci/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 else
 BUILD ?= build
 endif

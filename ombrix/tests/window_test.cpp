@@ -121,8 +121,8 @@ TEST_F(Window, BigEndianTruncatedAndCutFilesAreNamedInABox) {
     EXPECT_EQ(msg.last().text, " No SU file to draw: load one with \"Load an SU file\"");
   }
   EXPECT_EQ(msg.shown[0].text, cut + ": not a whole number of traces (507800 bytes: 119 traces of 1000 samples, "
-                                     "then 3240 bytes of trace 120); trace 120 is left out: only the 119 whole "
-                                     "traces before it can be drawn");
+                                     "then 3240 bytes of trace 120): its 119 whole traces are used, trace 120 "
+                                     "is left out.");
 }
 
 TEST_F(Window, AFailedFileChoiceChangesNothing) {

@@ -98,11 +98,9 @@ bool Parameters::Lit_Entete_SU(const std::string& path) {
   // The whole time of the file in milliseconds, rounded up so that the
   // time to draw takes in the last sample.
   Text6->setText(QString::number((int64_t(L->dt) * L->ns + 999) / 1000));
-  // The check that refuses a cut trace to the exports names it here.
-  if (auto whole = L->whole() ? L : ReadSuLayoutEveryTrace(path, SuCutTrace::Refused); !whole)
-    sv_.messages.ok(whole.error() + "; trace " + std::to_string(L->traces + 1) + " is left out: only the " +
-                        std::to_string(L->traces) + " whole traces before it can be drawn",
-                    MsgIcon::Exclamation, kOmbrixTitle);
+  // Said as keysheet and velscan say it.
+  if (const std::string cut = SuCutLeftOutText(path, *L); !cut.empty())
+    sv_.messages.ok(cut, MsgIcon::Exclamation, kOmbrixTitle);
   return true;
 }
 
