@@ -380,7 +380,8 @@ TEST(ClosesUnderBoxes, TheUserAnswersEveryBoxAndOnlyARunEndsWithTheWindow) {
          QWidget* w = c.Open(7, {});
          target = [w] { return w; };
          w->findChild<QPushButton*>("Command3")->click();
-         for (auto [name, text] : {std::pair{"Text2", out}, {"Text3", "1"}, {"Text4", "4"}, {"Text7", "0"}, {"Text8", "0"}})
+         for (auto [name, text] :
+              {std::pair{"Text2", out}, {"Text3", "1"}, {"Text4", "4"}, {"Text7", "0"}, {"Text8", "0"}})
            w->findChild<QLineEdit*>(name)->setText(QString::fromStdString(text));
          w->findChild<QPushButton*>("Command1")->click();
          EXPECT_TRUE(Settled() && w->isVisible());

@@ -189,7 +189,8 @@ bool RecordWindow::Run(RecordRun run, const RecordReader& read, const Closing& h
   MessageBoxes& msg = cx_.sv.msg;
   // Said before the run begins: a close under the box is dropped, and the
   // first 99 records are converted.
-  if (int records = run.records; run.limit && LimitRecords(records)) msg.ok(kMaximumRecords, MsgIcon::None, kProgramTitle);
+  if (int records = run.records; run.limit && LimitRecords(records))
+    msg.ok(kMaximumRecords, MsgIcon::None, kProgramTitle);
   auto work = work_->begin();  // a close during one of its boxes waits for the end
   if (!work) return false;
   // Counted in 64 bits: records x channels can pass what the bar's int
