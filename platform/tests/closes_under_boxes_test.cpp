@@ -192,17 +192,12 @@ struct Conversion {
   QtEventPump pump;
   DialogRecorder dialogs;
   conversion::ConversionServices sv;
-  QWidget* owner = nullptr;
   std::unique_ptr<conversion::StartWindow> start;
   static std::string Made(const std::string& folder) { return fs::create_directories(folder), folder; }
   explicit Conversion(const TempDir& d)
       : win("KELD_WINDIR", Made(d / "cwin")), home("KELD_HOME", Made(d / "cwork")),
         sv{msg, launcher, pump, dialogs, Made(d / "cprog"), d / "cwork", [] {}} {
     start = std::make_unique<conversion::StartWindow>(state, sv, conversion::ConversionWindows());
-    sv.own_boxes = [this](QWidget* w) {
-      msg.set_parent(w ? w : start.get());
-      return std::exchange(owner, w);
-    };
     msg.set_parent(start.get());
     start->Form_Load();
     start->show();
