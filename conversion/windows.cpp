@@ -29,8 +29,8 @@ WindowRegistry ConversionWindows() {
   reg.window("Convert", Make<ConvertWindow>());
   for (const char* key : {"Option3", "Option9", "Option11", "Option13"}) reg.share(key, "Convert");
   reg.window("Option20", Make<AddSuWindow>());  // SU joining
-  reg.action("Option8", [](ConversionContext& cx, QWidget*, WorkRun& run) { su2ascii2(cx, run); });
-  reg.action("Option24", [](ConversionContext& cx, QWidget*, WorkRun& run) { su2Ascii(cx, run); });
+  reg.action("Option8", [](ConversionContext& cx, QWidget*) { return su2ascii2(cx); });
+  reg.action("Option24", [](ConversionContext& cx, QWidget*) { return su2Ascii(cx); });
   reg.window("Command4", Make<PickWindow>());   // the header-word viewer
   reg.window("Editor", Make<EditorWindow>());   // shown by the viewer's "Edit File"
   reg.window("Option6", Make<KorvanWindow>());  // the maker's per-channel ASCII records

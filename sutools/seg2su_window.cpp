@@ -82,6 +82,7 @@ void Seg2suWindow::Command2_Click() {
   desc.title = "SU file";
   desc.filter = "SU|*.su;*.SU|All files|*.*|";
   desc.name = Text1->text().toStdString();
+  desc.confirm_overwrite = false;  // Convert asks "Replace it?"
   auto chosen = dialogs_.save_file(desc);
   if (!chosen || chosen->empty()) return;
   Text1->setText(QString::fromStdString(*chosen));

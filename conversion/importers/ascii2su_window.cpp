@@ -79,17 +79,14 @@ Ascii2SuWindow::Ascii2SuWindow(ConversionContext& cx, QWidget* parent) : QWidget
 std::optional<double> Ascii2SuWindow::AskNonZero(const std::string& prompt, const std::string& proposed) {
   while (true) {
     auto answer = cx_.sv.msg.input(prompt, kTitle, proposed);
-    // A cancelled box abandons what asked; so does a close or Quit that
-    // stopped the run while it was up: nothing more is asked.
-    if (!answer || work_->stopped()) return std::nullopt;
+    if (!answer) return std::nullopt;  // a cancelled box abandons what asked
     const double v = Val(*answer);
     if (v != 0) return v;
   }
 }
 
 void Ascii2SuWindow::Command1_Click() {
-  auto run = work_->begin();  // the count, the questions and the conversion are one run
-  if (!run) return;
+  if (work_->running()) return;  // a second press while one runs does nothing
   BoxesOwnedBy owned(cx_.sv, this);  // the questions come right after the dialog
   FileDialogSpec d;
   d.title = "ASCII file selection";
@@ -104,8 +101,15 @@ void Ascii2SuWindow::Command1_Click() {
     Text2->setText(Q(*out));
     cx_.st.Output_File = *out;
   }
-  const ColumnCount values = CountColumns(*picked, [&] { return run->keep_going(cx_.sv.pump); });
-  if (values.stopped) return;
+  // The count of a long text is a run of its own, which a close or Quit
+  // stops; the questions come after it, with no run on.
+  ColumnCount values;
+  {
+    auto run = work_->begin();
+    if (!run) return;
+    values = CountColumns(*picked, [&] { return run->keep_going(cx_.sv.pump); });
+  }
+  if (values.stopped) return;  // the window goes
   if (values.error) return cx_.sv.msg.ok(*values.error, MsgIcon::Critical, kTitle);
   auto ns = AskNonZero("Enter the number of samples / trace", "512");
   if (!ns) return;
@@ -127,7 +131,7 @@ void Ascii2SuWindow::Command1_Click() {
   auto rate = AskNonZero("Enter the sampling rate (ns)", "100");
   if (!rate) return;
   Text4->setText(Q(CStr(*rate)));
-  Convert(*run);
+  convert_ascii();
 }
 
 void Ascii2SuWindow::Command2_Click() {
@@ -136,16 +140,23 @@ void Ascii2SuWindow::Command2_Click() {
   d.filter = "SU File |*.SU|All files|*.*|";
   d.name = "*.SU";
   d.folder = cx_.st.Work_Dir;
+  d.confirm_overwrite = false;  // Convert asks about an existing output
   auto picked = cx_.sv.dialogs.save_file(d);
   if (!picked || picked->empty()) return;
   Text2->setText(Q(*picked));
 }
 
 void Ascii2SuWindow::convert_ascii() {
-  if (auto run = work_->begin()) Convert(*run);
+  if (work_->running()) return;  // a second press while one runs does nothing
+  BoxesOwnedBy owned(cx_.sv, this);
+  // Everything is asked before the run begins: a close under a box is
+  // dropped, and the user's answers stand.
+  const RunWork work = Convert();
+  if (!work) return;
+  if (auto run = work_->begin()) work(*run);
 }
 
-void Ascii2SuWindow::Convert(WorkRun& run) {
+RunWork Ascii2SuWindow::Convert() {
   MessageBoxes& msg = cx_.sv.msg;
   cx_.st.Output_File = S(Text2);
   cx_.st.Input_File = S(Text1);
@@ -159,7 +170,7 @@ void Ascii2SuWindow::Convert(WorkRun& run) {
   for (const Ask& a : asks)
     if (Val(S(a.box)) == 0) {
       auto v = AskNonZero(a.prompt, "0");
-      if (!v) return;
+      if (!v) return {};
       a.box->setText(Q(CStr(*v)));
     }
   ColumnParams p;
@@ -175,11 +186,11 @@ void Ascii2SuWindow::Convert(WorkRun& run) {
   }
   if (!ns || *ns < 1 || !traces || *traces < 1 || *traces > kMaxColumnTraces) {
     msg.ok(kCountsRange, MsgIcon::Critical, kTitle);
-    return;
+    return {};
   }
   if (!dt || *dt <= 0) {
     msg.ok("The sample rate " + S(Text4) + " cannot be written in the dt word", MsgIcon::Critical, kTitle);
-    return;
+    return {};
   }
   p.ns = *ns;
   p.traces = *traces;
@@ -188,28 +199,31 @@ void Ascii2SuWindow::Convert(WorkRun& run) {
   const std::string in = cx_.st.Input_File, out = cx_.st.Output_File;
   if (!Existe_file(in)) {
     msg.ok("Input file does not exists!", MsgIcon::Critical, kTitle);
-    return;
+    return {};
   }
   if (Existe_file(out) &&
       msg.show("Outfile name already exists, kill this file ?", MsgIcon::Question, MsgButtons::YesNo, kTitle) !=
           MsgAnswer::Yes)
-    return;  // No keeps the old file and writes nothing
-  ProgressBar1->setMinimum(1);
-  ProgressBar1->setMaximum(p.traces);
-  RecordRun job;
-  job.output = out;
-  job.on_trace = [this](int64_t t) { ProgressBar1->setValue(static_cast<int>(t)); };
-  job.go_on = [&] { return run.keep_going(cx_.sv.pump); };
-  const RecordOutcome done = ConvertColumns(in, std::move(job), p);
-  if (TellStopped(cx_, run, StoppedText("Conversion", out))) return;  // the window goes after
-  if (!done.ok()) {
-    ProgressBar1->reset();  // the bar shows no progress beside a failure
-    return msg.ok(done.error->what, MsgIcon::Critical, kTitle);
-  }
-  cx_.st.Ns = p.ns;
-  cx_.st.Dt = static_cast<int16_t>(p.dt);
-  msg.ok("Conversion OK! " + out + " has been recorded" + (dt_note.empty() ? "" : "\r\n" + dt_note),
-         MsgIcon::Information, kTitle);
+    return {};  // No keeps the old file and writes nothing
+  return [this, in, out, p, dt_note](WorkRun& run) {
+    MessageBoxes& msg = cx_.sv.msg;
+    ProgressBar1->setMinimum(1);
+    ProgressBar1->setMaximum(p.traces);
+    RecordRun job;
+    job.output = out;
+    job.on_trace = [this](int64_t t) { ProgressBar1->setValue(static_cast<int>(t)); };
+    job.go_on = [&] { return run.keep_going(cx_.sv.pump); };
+    const RecordOutcome done = ConvertColumns(in, std::move(job), p);
+    if (TellStopped(cx_, run, StoppedText("Conversion", out))) return;  // the window goes after
+    if (!done.ok()) {
+      ProgressBar1->reset();  // the bar shows no progress beside a failure
+      return msg.ok(done.error->what, MsgIcon::Critical, kTitle);
+    }
+    cx_.st.Ns = p.ns;
+    cx_.st.Dt = static_cast<int16_t>(p.dt);
+    msg.ok("Conversion OK! " + out + " has been recorded" + (dt_note.empty() ? "" : "\r\n" + dt_note),
+           MsgIcon::Information, kTitle);
+  };
 }
 
 void Ascii2SuWindow::Command5_Click() {

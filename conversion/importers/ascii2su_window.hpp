@@ -22,9 +22,9 @@ class Ascii2SuWindow : public QWidget {
  public:
   Ascii2SuWindow(ConversionContext& cx, QWidget* parent);
 
-  void Command1_Click();  // input file, the three questions, then convert_ascii
+  void Command1_Click();  // input file, its count of values, the three questions, then convert_ascii
   void Command2_Click();  // output file
-  void convert_ascii();   // a run of its own, refused while one is on
+  void convert_ascii();   // its questions, then a run of its own; refused while one is on
   void Command5_Click();  // help
 
   QLineEdit *Text1, *Text2, *Text3, *Text4, *Text5;
@@ -33,12 +33,12 @@ class Ascii2SuWindow : public QWidget {
   QProgressBar* ProgressBar1;
 
  private:
-  // Asks `prompt` until the answer's number is not 0; nullopt when cancelled,
-  // or when the run was stopped while it was up.
+  // Asks `prompt` until the answer's number is not 0; nullopt when cancelled.
   std::optional<double> AskNonZero(const std::string& prompt, const std::string& proposed);
-  // The conversion inside `run`: a close or Quit stops it between pieces of
-  // the text and between traces, and the old output stays.
-  void Convert(WorkRun& run);
+  // What the conversion asks and checks, with no run on; its work, which a
+  // close or Quit stops between pieces of the text and between traces (the
+  // old output then stays), or nothing when it goes no further.
+  RunWork Convert();
   ConversionContext& cx_;
   WorkGuard* work_ = nullptr;
 };

@@ -177,8 +177,7 @@ void KorvanWindow::Choix_SU() {
 }
 
 void KorvanWindow::Command1_Click() {
-  auto run = work_->begin();
-  if (!run) return;
+  if (work_->running()) return;  // a second press while one runs does nothing
   MessageBoxes& msg = cx_.sv.msg;
   const std::string output = S(Text5);
   struct Box {
@@ -211,7 +210,9 @@ void KorvanWindow::Command1_Click() {
   cx_.st.Ns = job.ns;
   cx_.st.Dt = static_cast<int16_t>(job.dt);
   cx_.st.Nb_Ch = static_cast<int16_t>(job.channels);
-
+  // The refusals above come first, with no run on.
+  auto run = work_->begin();
+  if (!run) return;
   ProgressBar1->setMinimum(1);
   ProgressBar1->setMaximum(std::max(1, job.records * job.channels));
   setCursor(Qt::WaitCursor);

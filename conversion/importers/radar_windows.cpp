@@ -215,16 +215,21 @@ void RadarFWindow::Lit_RAMAC() {
 }
 
 void RadarFWindow::Command1_Click() {
-  auto run = work_->begin();  // refused while one runs; a close or Quit stops it
-  if (!run) return;
+  if (work_->running()) return;  // a second press while one runs does nothing
+  // Its boxes stand over this window, also right after another box.
+  BoxesOwnedBy owned(cx_.sv, this);
   MessageBoxes& msg = cx_.sv.msg;
   cx_.st.Input_File = S(Text1);
   cx_.st.Output_File = S(Text5);
   const std::string in = cx_.st.Input_File, out = cx_.st.Output_File;
+  // Everything is asked before the run: a close under a box is dropped, and
+  // the user's answers stand.
   if (Existe_file(out) && msg.show(kOutputExists, MsgIcon::Question, MsgButtons::YesNo, kTitle) != MsgAnswer::Yes)
     return;  // No keeps the old file and writes nothing
   auto p = ReadParams(msg, Text4, Text8, Text2, Text6, Text3, true);
   if (!p) return;
+  auto run = work_->begin();  // a close or Quit stops it
+  if (!run) return;
   const DateWords stamp = FileDateWords(in).value_or(DateWords{});
   auto plan = Convert(cx_, *run, this, ProgressBar1, in, out, p->traces,
                       [&](int64_t bytes) { return PlanRamac(*p, bytes, stamp); });
@@ -319,6 +324,7 @@ void Dt1Window::Choix_OP() {
   d.filter = "SU file |*.SU|All files|*.*|";
   d.name = "*.SU";
   d.folder = cx_.st.Work_Dir;
+  d.confirm_overwrite = false;  // Convert asks about an existing output
   auto picked = cx_.sv.dialogs.save_file(d);
   if (!picked || picked->empty()) return;
   Text2->setText(Q(*picked));
@@ -336,16 +342,21 @@ void Dt1Window::Command5_Click() {
 }
 
 void Dt1Window::Command3_Click() {
-  auto run = work_->begin();  // refused while one runs; a close or Quit stops it
-  if (!run) return;
+  if (work_->running()) return;  // a second press while one runs does nothing
+  // Its boxes stand over this window, also right after another box.
+  BoxesOwnedBy owned(cx_.sv, this);
   MessageBoxes& msg = cx_.sv.msg;
   cx_.st.Output_File = S(Text2);
   const std::string out = cx_.st.Output_File;
   if (out.find_first_not_of(' ') == std::string::npos) return;
+  // Everything is asked before the run: a close under a box is dropped, and
+  // the user's answers stand.
   if (Existe_file(out) && msg.show(kOutputExists, MsgIcon::Question, MsgButtons::YesNo, kTitle) != MsgAnswer::Yes)
     return;
   auto p = ReadParams(msg, Text5, Text3, Text8, Text6, Text4, false);
   if (!p) return;
+  auto run = work_->begin();  // a close or Quit stops it
+  if (!run) return;
   cx_.st.Input_File = S(Text1);
   const std::string in = cx_.st.Input_File;
   ProgressBar1->setVisible(true);

@@ -78,6 +78,7 @@ void RtoawWindow::Command2_Click() {
   desc.title = "Text file";
   desc.filter = "Text|*.txt;*.TXT|All files|*.*|";
   desc.name = Text2->text().toStdString();
+  desc.confirm_overwrite = false;  // Convert asks "Replace it?"
   auto chosen = dialogs_.save_file(desc);
   if (!chosen || chosen->empty()) return;
   Text2->setText(Q(*chosen));

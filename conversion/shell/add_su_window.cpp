@@ -88,6 +88,7 @@ void AddSuWindow::Affiche_file(const std::vector<std::string>& paths) {
 }
 
 void AddSuWindow::Command1_Click() {
+  BoxesOwnedBy owned(cx_.sv, this);  // what the selection says comes right after the dialog
   FileDialogSpec d;
   d.folder = cx_.st.Work_Dir;
   d.title = "SU file to convert selection";
@@ -100,8 +101,9 @@ void AddSuWindow::Command1_Click() {
 }
 
 void AddSuWindow::Command2_Click() {
-  auto run = work_->begin();
-  if (!run) return;
+  if (work_->running()) return;  // a second press while one runs does nothing
+  // Its boxes stand over this window, also right after another box.
+  BoxesOwnedBy owned(cx_.sv, this);
   MessageBoxes& msg = cx_.sv.msg;
   ConversionState& st = cx_.st;
   st.Output_File = Text2->text().toStdString();
@@ -111,10 +113,13 @@ void AddSuWindow::Command2_Click() {
   for (int i = 0; i < List1->count() && i < wanted; ++i) inputs.push_back(List1->item(i)->text().toStdString());
   if (Existe_file(st.Output_File)) {
     // An existing output is replaced only after both questions are answered
-    // Yes, and then by the complete new file.
+    // Yes, and then by the complete new file. Asked before the run: a close
+    // under a question is dropped, and the user's answers stand.
     if (!msg.yes(st.Output_File + " file already exists, append new files ?", MsgIcon::None, kTitle)) return;
     if (!msg.yes("Erase " + st.Output_File + " ?", MsgIcon::None, kTitle)) return;
   }
+  auto run = work_->begin();
+  if (!run) return;
   setCursor(Qt::WaitCursor);
   ProgressBar1->setMinimum(1);
   ProgressBar1->setMaximum(std::max<int>(1, static_cast<int>(inputs.size())));

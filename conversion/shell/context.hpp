@@ -55,6 +55,13 @@ class BoxesOwnedBy {
 
 struct ConversionContext;
 
+// The work of a handler once everything is asked: a handler asks its
+// questions, prompts and dialogs with no run on (a close under a box is then
+// dropped, and the user's answers stand), and gives back what is to run as
+// one run of its window (see platform/qtbase/work_guard.hpp), or nothing
+// when it goes no further.
+using RunWork = std::function<void(WorkRun& run)>;
+
 // A conversion of the conversion window that runs the Seismic Unix programs
 // ("SEGD2SU", "SEGY2SU"): handed the checked names, the byte-order choice,
 // the window that runs it (the owner of its batch window) and its run (see

@@ -157,20 +157,26 @@ void ConvertWindow::Choix_out() {
 }
 
 void ConvertWindow::Command2_Click() {
-  auto run = work_->begin();
-  if (!run) return;
+  if (work_->running()) return;  // a second press while one runs does nothing
   // Its boxes stand over this window, also right after another box.
   BoxesOwnedBy owned(cx_.sv, this);
+  const std::string type = type_;
+  // Everything is asked before the run begins: a close under a box is
+  // dropped, and the user's answers stand.
+  RunWork work;
+  if (type == kSu2Kgs) work = Convert_SU_2_KGS();
+  if (type == kKgs2Su) work = Convert_KGS_2_SU();
+  if (type == kSegy2Su) work = Convert_SEGY_2_SU();
+  if (type == kKgsInt2Su) work = Convert_KGSI_2_SU();
+  if (type == kSegd2Su) work = Convert_SEGD_2_SU();
+  if (!work) return;
+  auto run = work_->begin();
+  if (!run) return;
   // The guard keeps this window alive to the end of the handler.
   QPointer<QWidget> start = parentWidget();
   if (start) start->setCursor(Qt::WaitCursor);
   setCursor(Qt::WaitCursor);
-  const std::string type = type_;
-  if (type == kSu2Kgs) Convert_SU_2_KGS(*run);
-  if (type == kKgs2Su) Convert_KGS_2_SU(*run);
-  if (type == kSegy2Su) Convert_SEGY_2_SU(*run);
-  if (type == kKgsInt2Su) Convert_KGSI_2_SU(*run);
-  if (type == kSegd2Su) Convert_SEGD_2_SU(*run);
+  work(*run);
   if (start) start->unsetCursor();
   unsetCursor();
 }
@@ -211,38 +217,40 @@ void ConvertWindow::Success(WorkRun& run) {
   run.close_window_after();
 }
 
-void ConvertWindow::ConvertKgs(WorkRun& run, bool integer) {
-  if (!Preamble()) return;
-  const std::string out = cx_.st.Output_File;  // whatever another window sets meanwhile
+RunWork ConvertWindow::ConvertKgs(bool integer) {
+  if (!Preamble()) return {};
+  // The names as checked, whatever another window sets meanwhile.
+  const std::string in = cx_.st.Input_File, out = cx_.st.Output_File;
   auto answer = cx_.sv.msg.input(" Source depth below surface", "Enter Values not available in KGS header", "1");
   const double depth = RoundHalfEven(answer ? Val(*answer) : 0.0);
   if (depth < INT32_MIN || depth > INT32_MAX) {
     cx_.sv.msg.ok("Source depth " + *answer + " is too large", MsgIcon::Critical, kTitle);
-    return;
+    return {};
   }
-  ProgressBar1->setMinimum(1);
-  auto r = ConvertKgsToSu(cx_.st.Input_File, cx_.st.Output_File, integer ? KgsKind::Integer : KgsKind::Floating,
-                          static_cast<int32_t>(depth), [&](int64_t i, int64_t n) {
-                            ProgressBar1->setMaximum(static_cast<int>(std::min<int64_t>(n, INT32_MAX)));
-                            ProgressBar1->setValue(static_cast<int>(std::min<int64_t>(i, INT32_MAX)));
-                            return run.keep_going(cx_.sv.pump);
-                          });
-  if (TellStopped(cx_, run, StoppedText("Conversion", out))) return;  // the window goes after
-  if (!r) {
-    ProgressBar1->reset();  // the bar shows no progress beside a failure
-    cx_.sv.msg.ok(r.error(), MsgIcon::Critical, kTitle);
-    return;
-  }
-  if (r->written) Lit_ns_dt(cx_.st, cx_.st.Output_File);
-  cx_.st.Nb_Traces = static_cast<int32_t>(std::min<int64_t>(r->traces, INT32_MAX));
-  // A cut last trace: said first, never "Conversion OK"; the window stays.
-  if (!r->left_out.empty())
-    return cx_.sv.msg.ok(LeftOutText({r->left_out}, cx_.st.Output_File, r->written), MsgIcon::Exclamation, kTitle);
-  Success(run);
+  return [this, in, out, integer, depth = static_cast<int32_t>(depth)](WorkRun& run) {
+    ProgressBar1->setMinimum(1);
+    auto r = ConvertKgsToSu(in, out, integer ? KgsKind::Integer : KgsKind::Floating, depth, [&](int64_t i, int64_t n) {
+      ProgressBar1->setMaximum(static_cast<int>(std::min<int64_t>(n, INT32_MAX)));
+      ProgressBar1->setValue(static_cast<int>(std::min<int64_t>(i, INT32_MAX)));
+      return run.keep_going(cx_.sv.pump);
+    });
+    if (TellStopped(cx_, run, StoppedText("Conversion", out))) return;  // the window goes after
+    if (!r) {
+      ProgressBar1->reset();  // the bar shows no progress beside a failure
+      cx_.sv.msg.ok(r.error(), MsgIcon::Critical, kTitle);
+      return;
+    }
+    if (r->written) Lit_ns_dt(cx_.st, out);
+    cx_.st.Nb_Traces = static_cast<int32_t>(std::min<int64_t>(r->traces, INT32_MAX));
+    // A cut last trace: said first, never "Conversion OK"; the window stays.
+    if (!r->left_out.empty())
+      return cx_.sv.msg.ok(LeftOutText({r->left_out}, out, r->written), MsgIcon::Exclamation, kTitle);
+    Success(run);
+  };
 }
 
-void ConvertWindow::Convert_KGSI_2_SU(WorkRun& run) { ConvertKgs(run, true); }
-void ConvertWindow::Convert_KGS_2_SU(WorkRun& run) { ConvertKgs(run, false); }
+RunWork ConvertWindow::Convert_KGSI_2_SU() { return ConvertKgs(true); }
+RunWork ConvertWindow::Convert_KGS_2_SU() { return ConvertKgs(false); }
 
 std::optional<int16_t> ConvertWindow::Ask16(const std::string& prompt, const std::string& title,
                                             const std::string& def) {
@@ -252,10 +260,10 @@ std::optional<int16_t> ConvertWindow::Ask16(const std::string& prompt, const std
   return v;
 }
 
-void ConvertWindow::Convert_SU_2_KGS(WorkRun& run) {
-  if (!Preamble()) return;
+RunWork ConvertWindow::Convert_SU_2_KGS() {
+  if (!Preamble()) return {};
   ConversionState& st = cx_.st;
-  const std::string out = st.Output_File;
+  const std::string in = st.Input_File, out = st.Output_File;
   int32_t traces = 0;
   Lit_ns_dt(st, st.Input_File);
   // Every trace is checked before anything is asked: a cut last trace, or
@@ -263,7 +271,7 @@ void ConvertWindow::Convert_SU_2_KGS(WorkRun& run) {
   auto L = ReadSuLayoutEveryTrace(st.Input_File, SuCutTrace::Refused);
   if (!L) {
     cx_.sv.msg.ok("File conversion error\r\n" + L.error(), MsgIcon::None, kTitle);
-    return;
+    return {};
   }
   traces = static_cast<int32_t>(std::min<int64_t>(L->traces, INT32_MAX));
   st.Nb_Traces = traces;
@@ -277,7 +285,7 @@ void ConvertWindow::Convert_SU_2_KGS(WorkRun& run) {
     auto t = Ask16(" Data type: 0 = raw field; 1 = CDP gather" + nl + "2 = CDP stacked; 3 = trace number index" + nl +
                        "4 = Velocity Scan" + nl,
                    title, "2");
-    if (!t) return;
+    if (!t) return {};
     p.data_type = *t;
   }
   auto rk = Ask16("Trace-header word of record number for this data set:" + nl +
@@ -285,43 +293,47 @@ void ConvertWindow::Convert_SU_2_KGS(WorkRun& run) {
                       "19 = common offset          86 = commun receiver station number" + nl +
                       "87 = common source station number   92 = common source sequence number" + nl,
                   title, "12");
-  if (!rk) return;
+  if (!rk) return {};
   auto tk = Ask16("Trace-header word of trace number within each record" + nl +
                       "0   = input order of seismic data to be sorted " + nl,
                   title, "0");
-  if (!tk) return;
+  if (!tk) return {};
   auto dir = Ask16(" Trace direction 1=ascending -1= descending", title, "1");
-  if (!dir) return;
+  if (!dir) return {};
   p.record_key = *rk;
   p.trace_key = *tk;
   p.direction = *dir;
-  ProgressBar1->setMinimum(1);
-  ProgressBar1->setMaximum(std::max(1, traces));
-  Status s = ConvertSuToKgs(st.Input_File, st.Output_File, p, [&](int64_t i, int64_t) {
-    ProgressBar1->setValue(static_cast<int>(std::min<int64_t>(i, INT32_MAX)));
-    return run.keep_going(cx_.sv.pump);
-  });
-  if (TellStopped(cx_, run, StoppedText("Conversion", out))) return;
-  if (!s) {
-    ProgressBar1->reset();
-    cx_.sv.msg.ok("File conversion error\r\n" + s.error, MsgIcon::None, kTitle);
-    return;
-  }
-  Success(run);
+  return [this, in, out, p, traces](WorkRun& run) {
+    ProgressBar1->setMinimum(1);
+    ProgressBar1->setMaximum(std::max(1, traces));
+    Status s = ConvertSuToKgs(in, out, p, [&](int64_t i, int64_t) {
+      ProgressBar1->setValue(static_cast<int>(std::min<int64_t>(i, INT32_MAX)));
+      return run.keep_going(cx_.sv.pump);
+    });
+    if (TellStopped(cx_, run, StoppedText("Conversion", out))) return;
+    if (!s) {
+      ProgressBar1->reset();
+      cx_.sv.msg.ok("File conversion error\r\n" + s.error, MsgIcon::None, kTitle);
+      return;
+    }
+    Success(run);
+  };
 }
 
-void ConvertWindow::RunBatch(WorkRun& run, const char* type) {
-  if (!Preamble()) return;
+RunWork ConvertWindow::RunBatch(const char* type) {
+  if (!Preamble()) return {};
   auto it = cx_.batch_conversions.find(type);
   if (it == cx_.batch_conversions.end()) {
     cx_.sv.msg.ok(NotAvailableText(windowTitle().trimmed().toStdString()), MsgIcon::Information, kTitle);
-    return;
+    return {};
   }
-  ConvertRequest req{cx_.st.Input_File, cx_.st.Output_File, Option1->isChecked(), this, &run};
-  it->second(cx_, req);
+  return [this, run_batch = it->second, in = cx_.st.Input_File, out = cx_.st.Output_File,
+          little = Option1->isChecked()](WorkRun& run) {
+    run_batch(cx_, ConvertRequest{in, out, little, this, &run});
+  };
 }
 
-void ConvertWindow::Convert_SEGD_2_SU(WorkRun& run) { RunBatch(run, kSegd2Su); }
-void ConvertWindow::Convert_SEGY_2_SU(WorkRun& run) { RunBatch(run, kSegy2Su); }
+RunWork ConvertWindow::Convert_SEGD_2_SU() { return RunBatch(kSegd2Su); }
+RunWork ConvertWindow::Convert_SEGY_2_SU() { return RunBatch(kSegy2Su); }
 
 }  // namespace keld::conversion

@@ -53,15 +53,19 @@ class ConvertWindow : public QWidget, public TypedWindow {
   const std::string& Type() const { return type_; }
   void Lecture();         // input dialog
   void Choix_out();       // output dialog
-  void Command2_Click();  // Convert: one run (see WorkGuard) for the whole conversion
+  // Convert: the checks and questions of the conversion, then one run (see
+  // WorkGuard) for its work.
+  void Command2_Click();
   // The checks before every conversion; true when the names may be used.
   bool Preamble();
 
-  void Convert_KGSI_2_SU(WorkRun& run);
-  void Convert_KGS_2_SU(WorkRun& run);
-  void Convert_SU_2_KGS(WorkRun& run);
-  void Convert_SEGD_2_SU(WorkRun& run);
-  void Convert_SEGY_2_SU(WorkRun& run);
+  // Each checks and asks what it needs, and gives back its work (nothing
+  // when it goes no further).
+  RunWork Convert_KGSI_2_SU();
+  RunWork Convert_KGS_2_SU();
+  RunWork Convert_SU_2_KGS();
+  RunWork Convert_SEGD_2_SU();
+  RunWork Convert_SEGY_2_SU();
 
   QLineEdit *Text1 = nullptr, *Text2 = nullptr;
   QPushButton *Command1 = nullptr, *Command2 = nullptr, *Command3 = nullptr, *Command4 = nullptr;
@@ -73,8 +77,8 @@ class ConvertWindow : public QWidget, public TypedWindow {
   bool eventFilter(QObject* obj, QEvent* ev) override;
 
  private:
-  void ConvertKgs(WorkRun& run, bool integer);
-  void RunBatch(WorkRun& run, const char* type);
+  RunWork ConvertKgs(bool integer);
+  RunWork RunBatch(const char* type);
   // An input box's leading number rounded to 16 bits; nullopt (after a
   // message) when it does not fit.
   std::optional<int16_t> Ask16(const std::string& prompt, const std::string& title, const std::string& def);

@@ -1,7 +1,11 @@
 #include "conversion/shell/editor_text.hpp"
 
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "common/text.hpp"
 
@@ -256,6 +260,20 @@ std::vector<RtfRun> ParseRtf(std::string_view r) {
     else if (word == "rdblquote") emit_cp(0x201D);
   }
   return runs;
+}
+
+std::string NotSavedReason(const std::string& path, const std::string& error) {
+  if (::access(path.c_str(), F_OK) != 0) return error;  // no file there: the writer's words stand
+  if (::access(path.c_str(), W_OK) != 0) return path + ": " + std::strerror(errno);
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  const std::string folder = parent.empty() ? std::string(".") : parent.string();
+  std::string why;
+  if (::access(folder.c_str(), W_OK) != 0)
+    why.append(" (").append(std::strerror(errno)).append(")");
+  else if (error.find(std::strerror(ENOENT)) == std::string::npos)
+    return error;
+  return path + ": its folder " + folder + " takes no new file" + why +
+         ", and a save writes the text whole beside the file before it takes its place";
 }
 
 }  // namespace keld::conversion

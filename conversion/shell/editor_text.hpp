@@ -25,6 +25,14 @@ std::vector<uint8_t> EncodePlain(const std::string& utf8, bool bytes, bool crlf,
 
 bool LooksLikeRtf(const std::vector<uint8_t>& bytes);
 
+// Why a save of `path` failed, in words the user can act on; `error` is the
+// writer's, which names the step that failed. A file that cannot be written
+// says so; the writer makes the new text whole under a name of its own in
+// the file's folder before it takes the file's place, and a folder that
+// takes no new file is named (/proc answers that step with "No such file or
+// directory" of a file that is there).
+std::string NotSavedReason(const std::string& path, const std::string& error);
+
 struct RtfRun {
   std::string text;  // UTF-8; paragraphs end with "\n"
   bool bold = false, italic = false, underline = false;

@@ -149,6 +149,7 @@ void EditorWindow::open_Click() {
   d.name = "*.TXT";
   d.folder = cx_.st.Work_Dir;
   d.must_exist = true;
+  BoxesOwnedBy owned(cx_.sv, this);  // a refusal comes right after the dialog
   auto picked = cx_.sv.dialogs.open_file(d);
   if (!picked || picked->empty()) return;  // a cancelled dialog leaves the text
   if (!Load(*picked)) {
@@ -159,6 +160,7 @@ void EditorWindow::open_Click() {
 }
 
 void EditorWindow::save_Click() {
+  BoxesOwnedBy owned(cx_.sv, this);  // a refusal comes right after the dialog
   FileDialogSpec d;
   d.title = "Text selection";
   d.filter = "SU Batch File |*.BAT|Text files|*.txt|All files|*.*|";
@@ -169,7 +171,7 @@ void EditorWindow::save_Click() {
   // Written beside the file and renamed over it: a failure keeps the old one.
   Status s = WriteFileAtomic(*picked, EncodePlain(PlainUtf8(), bytes_, crlf_, cr_kept_));
   if (!s) {
-    cx_.sv.msg.ok(*picked + " was not saved: " + s.error, MsgIcon::Critical, kTitle);
+    cx_.sv.msg.ok(*picked + " was not saved: " + NotSavedReason(*picked, s.error), MsgIcon::Critical, kTitle);
     return;
   }
   cx_.st.Editor_Document = *picked;

@@ -136,6 +136,7 @@ void PickWindow::Command2_Click() {
                                             : OtherType::Short;
     WordRead r = ReadOtherValue(path, TypedPosition(Text2->text().toStdString()), type);
     if (!r.error.empty()) {
+      Text3->clear();  // no value of another file or place stays beside the refusal
       msg.ok(r.error, MsgIcon::Critical, kTitle);
       return;
     }
@@ -151,6 +152,7 @@ void PickWindow::Command2_Click() {
     return;
   }
   if (!r.error.empty()) {
+    Text3->clear();  // no value of another file stays beside the refusal
     msg.ok(r.error, MsgIcon::Critical, kTitle);
     return;
   }

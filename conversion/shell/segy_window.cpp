@@ -202,13 +202,14 @@ bool SegyWindow::Problem(const std::string& what, const BatchOutcome* r) {
 }
 
 void SegyWindow::Select_i() {
-  auto run = work_->begin();
-  if (!run) return;
+  if (work_->running()) return;  // a second press while one runs does nothing
   // The boxes after the dialog stand over this window, not the start window.
   BoxesOwnedBy owned(cx_.sv, this);
   FileDialogSpec desc{"SEG-Y file selection", cx_.st.Work_Dir, "Record |*.sgy|All files|*.*|", "*.sgy", true};
   auto chosen = cx_.sv.dialogs.open_files(desc);
   if (!chosen || chosen->empty()) return;  // Cancel changes nothing
+  auto run = work_->begin();  // the dialog is answered: a close from now on stops the reading
+  if (!run) return;
   const auto files = BoundSelection(*chosen, 99);
   if (files.empty()) return;
   const std::string not_taken = SelectionLeftOutText(*chosen, 99);
@@ -278,16 +279,16 @@ void SegyWindow::Select_i() {
 
 void SegyWindow::Command4_Click() {
   FileDialogSpec desc{"SU File name selection", cx_.st.Work_Dir, "Seismic File |*.SU|All files|*.*|", "*.SU", false};
+  desc.confirm_overwrite = false;  // Convert asks about an existing output
   if (auto name = cx_.sv.dialogs.save_file(desc)) Text2->setText(Q(*name));
 }
 
 void SegyWindow::Command6_Click() { work_->stop(); }
 
 void SegyWindow::Command2_Click() {
-  auto run = work_->begin();
-  if (!run) return;
+  if (work_->running()) return;  // a second press while one runs does nothing
   // The bar and the file number show this run's progress only, also when it
-  // ends before its first file.
+  // is refused before its first file.
   ProgressBar1->reset();
   Text10->setText("  ");
   BusyPointer busy(this);
@@ -330,6 +331,10 @@ void SegyWindow::Command2_Click() {
       cx_.sv.msg.ok(kSameInputOutput, MsgIcon::Exclamation, kTitle);
       return;
     }
+  // Every question is answered: a close under one was dropped, and the
+  // user's answers stand. From here on a close stops the run.
+  auto run = work_->begin();
+  if (!run) return;
 
   // The joined file grows beside the output and takes its name at the end;
   // it and the per-file SU file go with the run whatever happens.

@@ -202,11 +202,9 @@ void StartWindow::Form_Load() {
 }
 
 void StartWindow::Lance() {
-  auto run = work_->begin();
-  if (!run) return;
+  if (work_->running()) return;  // an export runs: no option acts (each would run its own again)
   cx_.st.Shell_Prefix = Check1->isChecked() ? kShellPrefixClose : "";
   for (const auto& step : LanceOrder()) {
-    if (run->stopped()) return;  // Quit during an export: nothing more
     QRadioButton* b = findChild<QRadioButton*>(step.option);
     if (!b || !b->isChecked()) continue;
     if (std::string(step.option) == "Option1") {
@@ -220,7 +218,7 @@ void StartWindow::Lance() {
       for (const auto& [key, w] : opened_)
         if (auto* typed = dynamic_cast<TypedWindow*>(w.data())) typed->TypeChosen(step.conversion_type);
     }
-    ShowWindow(step.option, run.get());
+    if (!Show(step.option)) return;  // Quit during an export: nothing more
   }
 }
 
@@ -229,18 +227,17 @@ QWidget* StartWindow::Opened(const std::string& key) const {
   return it == opened_.end() ? nullptr : it->second.data();
 }
 
-void StartWindow::ShowWindow(const std::string& key) { ShowWindow(key, nullptr); }
+void StartWindow::ShowWindow(const std::string& key) { Show(key); }
 
-void StartWindow::ShowWindow(const std::string& key, WorkRun* run) {
+bool StartWindow::Show(const std::string& key) {
   if (const WindowAction* act = registry_.find_action(key)) {
-    std::unique_ptr<WorkRun> own;
-    if (!run) {
-      own = work_->begin();
-      if (!own) return;
-      run = own.get();
-    }
-    (*act)(cx_, this, *run);
-    return;
+    if (work_->running()) return false;
+    const RunWork work = (*act)(cx_, this);
+    if (!work) return true;
+    auto run = work_->begin();
+    if (!run) return false;
+    work(*run);
+    return !run->stopped();
   }
   QWidget* w = Opened(key);
   if (!w) {
@@ -250,7 +247,7 @@ void StartWindow::ShowWindow(const std::string& key, WorkRun* run) {
       QString caption = key == "Command4" ? Command4->text() : QString::fromStdString(key);
       if (auto* b = findChild<QRadioButton*>(Q(key))) caption = b->text();
       cx_.sv.msg.ok(NotAvailableText(caption.toStdString()), MsgIcon::Information, kTitle);
-      return;
+      return true;
     }
     // A window closed by its user is gone; the next choice makes a new one.
     w->setAttribute(Qt::WA_DeleteOnClose);
@@ -259,6 +256,7 @@ void StartWindow::ShowWindow(const std::string& key, WorkRun* run) {
   w->show();
   w->raise();
   w->activateWindow();
+  return true;
 }
 
 void StartWindow::Start_Seg2su() {

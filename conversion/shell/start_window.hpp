@@ -45,10 +45,11 @@ class WorkGuard;
 namespace keld::conversion {
 
 using WindowFactory = std::function<QWidget*(ConversionContext&, QWidget* parent)>;
-// An action runs as a run of the start window (see WorkGuard): it may hand
+// An action asks what it needs (with no run on), then gives back its work,
+// which runs as a run of the start window (see WorkGuard): it may hand
 // control back to the window system, and a close of the start window (Quit)
 // stops it.
-using WindowAction = std::function<void(ConversionContext&, QWidget* start_window, WorkRun& run)>;
+using WindowAction = std::function<RunWork(ConversionContext&, QWidget* start_window)>;
 
 class WindowRegistry {
  public:
@@ -120,9 +121,9 @@ class StartWindow : public QWidget {
  private:
   void StartViewer(const std::string& program, const std::string& what, bool check_exists);
   void Start_Seg2su();
-  // Shows the window of `key`, or runs its action as `run` (a run of its own
-  // when none is given).
-  void ShowWindow(const std::string& key, WorkRun* run);
+  // Shows the window of `key`, or asks what its action needs and runs it;
+  // false when the action's run was stopped (a close or Quit).
+  bool Show(const std::string& key);
 
   ConversionContext cx_;
   WindowRegistry registry_;

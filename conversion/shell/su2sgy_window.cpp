@@ -113,7 +113,9 @@ void Su2SgyWindow::Command3_Click() {
 }
 
 void Su2SgyWindow::Command4_Click() {
-  auto name = cx_.sv.dialogs.save_file({"SEG-Y file selection", cx_.st.Work_Dir, "SEGY |*.SGY*|All files|*.*|", "*.SGY", false});
+  FileDialogSpec d{"SEG-Y file selection", cx_.st.Work_Dir, "SEGY |*.SGY*|All files|*.*|", "*.SGY", false};
+  d.confirm_overwrite = false;  // Convert asks before it deletes an existing file
+  auto name = cx_.sv.dialogs.save_file(d);
   if (!name) return;
   cx_.st.Output_File = *name;
   Text2->setText(Q(*name));
@@ -122,12 +124,13 @@ void Su2SgyWindow::Command4_Click() {
 void Su2SgyWindow::Command5_Click() { cx_.sv.msg.ok(Su2SgyHelpText(cx_.st.CrLf), MsgIcon::Information, kTitle); }
 
 void Su2SgyWindow::Command2_Click() {
-  auto run = work_->begin();
-  if (!run) return;
+  if (work_->running()) return;  // a second press while one runs does nothing
   BusyPointer busy(this);
   BoxesOwnedBy owned(cx_.sv, this);
   const std::string I = BatchPath(Trim(S(Text1))), O = BatchPath(Trim(S(Text2)));
-  if (cx_.st.Input_File.empty() || I.empty() || O.empty()) return;
+  // A path typed in the box is the input as much as one chosen in the dialog.
+  if (I.empty() || O.empty()) return cx_.sv.msg.ok(kFileNameMissing, MsgIcon::Exclamation, kTitle);
+  cx_.st.Input_File = I;
   if (SameFile(I, O)) {
     cx_.sv.msg.ok(kSameInputOutput, MsgIcon::Exclamation, kTitle);
     return;
@@ -137,6 +140,10 @@ void Su2SgyWindow::Command2_Click() {
   if (auto su = ReadSuLayoutEveryTrace(I, SuCutTrace::Refused); !su)
     return cx_.sv.msg.ok(su.error(), MsgIcon::Critical, kTitle);
   if (Existe_file(O) && !cx_.sv.msg.yes(O + " already exists, delete this file ?", MsgIcon::Question, kTitle)) return;
+  // Asked before the run: a close under the question is dropped, and the
+  // user's answer stands.
+  auto run = work_->begin();
+  if (!run) return;
   // Whatever failed, an old O is still there as it was: the message says so.
   // A program's "<temporary> not written" speaks of its own file; the
   // user's O is then the old one, kept, and only that is said of it.

@@ -230,6 +230,7 @@ TEST_F(EditorTest, FindReplaceSaveAndPrint) {
   EXPECT_EQ(keld::testing::ReadText(doc), "a velocity then velocity\r\nend velocity\r\n");
   h.dialogs.files.push_back(doc);
   e->Toolbar1_ButtonClick("save");
+  EXPECT_TRUE(h.dialogs.asked.back().confirm_overwrite);  // it asks nothing itself: the dialog asks
   EXPECT_EQ(keld::testing::ReadText(doc), "a v then v\r\nend v\r\n");
   // A folder that cannot be written: the old file stays and the box says why.
   h.dialogs.files.push_back("/proc/version");

@@ -19,6 +19,7 @@
 #include "conversion/importers/radar_windows.hpp"
 #include "conversion/rtoaw/rtoaw_window.hpp"
 #include "conversion/tests/conversion_fixture.hpp"
+#include "platform/qtbase/work_guard.hpp"
 
 using namespace keld;
 using namespace keld::conversion;
@@ -206,34 +207,33 @@ TEST_F(RadarWindows, AsciiColumnsFromTheQuestions) {
   EXPECT_FALSE(std::filesystem::exists(d / "short.su"));
 }
 
-// The window closed under a question of its run (Select's first, or one
-// Convert asks for an empty box): the run stops, nothing more is asked and
-// nothing is written.
-TEST_F(RadarWindows, AsciiColumnsAskNothingMoreOnceAClosedWindowStopsTheRun) {
+// Select's questions and Convert's come before their run: none is on while
+// one is up, so that a close under it is dropped and the answer stands (see
+// ClosesUnderBoxes); the answers are then converted.
+TEST_F(RadarWindows, AsciiColumnsAskEverythingBeforeTheRun) {
   keld::testing::WriteText(d / "LINE.TXT", "1,2,3,4\r\n5,6,7,8\r\n9,10,11,12\r\n");
+  auto* w = Open<Ascii2SuWindow>(23);
+  ASSERT_TRUE(w);
+  const WorkGuard* guard = w->findChild<WorkGuard*>("WorkGuard");
+  int questions = 0;
+  h.messages.while_shown = [&](const MessageShown& m) {
+    if (!m.is_input && m.buttons == MsgButtons::Ok) return;  // what a run says
+    ++questions;
+    EXPECT_FALSE(guard->running()) << m.text;
+  };
   for (const bool select : {true, false}) {
     SCOPED_TRACE(select ? "Select" : "Convert");
-    QPointer<Ascii2SuWindow> w = Open<Ascii2SuWindow>(23);
-    ASSERT_TRUE(w);
-    h.messages.clear();
-    h.messages.inputs.clear();
     w->Text1->setText(QString::fromStdString(d / "LINE.TXT"));
     w->Text2->setText(QString::fromStdString(d / "LINE.SU"));
+    w->Text3->setText("0");
     if (select) h.dialogs.files.push_back(d / "LINE.TXT");
-    for (const char* typed : {"3", "4", "100"}) h.messages.type(typed);
-    h.messages.while_shown = [&](const MessageShown& m) { if (m.is_input && w) w->close(); };
+    for (const char* typed : {"3", "4"}) h.messages.type(typed);
     (select ? w->Command1 : w->Command3)->click();
-    h.messages.while_shown = nullptr;
-    int asked = 0;
-    for (const auto& m : h.messages.shown) asked += m.is_input;
-    EXPECT_EQ(asked, 1) << h.messages.last().text;
-    EXPECT_FALSE(std::filesystem::exists(d / "LINE.SU"));
-    for (int i = 0; i < 1000 && w; ++i) {
-      QApplication::processEvents();
-      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    EXPECT_FALSE(w);  // gone once the run has unwound
+    EXPECT_EQ(questions, select ? 2 : 4);  // samples and rate; samples and "kill this file ?"
+    EXPECT_EQ(h.messages.last().text, "Conversion OK! " + d / "LINE.SU" + " has been recorded");
+    EXPECT_EQ(ReadSuFile(d / "LINE.SU")->size(), 4u);
   }
+  h.messages.while_shown = nullptr;
 }
 
 TEST_F(RadarWindows, TypedTraceCountsBeyondRangeAreRefused) {

@@ -229,6 +229,7 @@ void ChoixDialog::Sauve_SEG2() {
   hide();
   w_.setCursor(Qt::CrossCursor);
   FileDialogSpec desc{"SU File selection", st.Dossier_Data, "SU|*.SU|All files|*.*|", "*.SU", false};
+  desc.confirm_overwrite = false;  // asked below, of the SU file and its SEG-2 copy both
   auto chosen = w_.sv.dialogs.save_file(desc);
   w_.unsetCursor();
   if (!chosen || chosen->size() < 5) return;  // cancelled: nothing changes

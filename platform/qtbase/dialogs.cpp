@@ -56,7 +56,8 @@ std::optional<std::string> QtDialogs::open_file(const FileDialogSpec& s) {
 std::optional<std::string> QtDialogs::save_file(const FileDialogSpec& s) {
   QString f = QFileDialog::getSaveFileName(BoxParent(parent_), QString::fromStdString(s.title), StartPath(s),
                                            QString::fromStdString(QtNameFilter(s.filter)), nullptr,
-                                           QFileDialog::DontConfirmOverwrite);
+                                           s.confirm_overwrite ? QFileDialog::Options()
+                                                               : QFileDialog::DontConfirmOverwrite);
   if (f.isEmpty()) return std::nullopt;
   return f.toStdString();
 }

@@ -18,6 +18,9 @@ struct FileDialogSpec {
   std::string filter;   // the programs' form: "SU|*.SU|All files|*.*|"
   std::string name;     // proposed name ("*.SU" only proposes a pattern)
   bool must_exist = false;
+  // A save dialog asks before it hands back a file that exists, as the
+  // desktop's own does; false where the handler asks about it itself.
+  bool confirm_overwrite = true;
 };
 
 class Dialogs {

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "common/files.hpp"
+#include "common/su_file.hpp"
 #include "common/testing/testsupport.hpp"
 #include "common/testing/wait_until.hpp"
 #include "conversion/shell/start_window.hpp"
@@ -210,6 +211,47 @@ struct Ombrix {
   }
 };
 
+// conversion started as main() starts it, its folders in `d`, with a dialog
+// that hands over the files it is told.
+struct Conversion {
+  keld::testing::ScopedEnv win, home;
+  conversion::ConversionState state;
+  QtMessageBoxes msg;
+  ProcessRecorder launcher;
+  QtEventPump pump;
+  DialogRecorder dialogs;
+  conversion::ConversionServices sv;
+  std::unique_ptr<conversion::StartWindow> start;
+  static std::string Made(const std::string& folder) { return fs::create_directories(folder), folder; }
+  explicit Conversion(const TempDir& d)
+      : win("KELD_WINDIR", Made(d / "cwin")), home("KELD_HOME", Made(d / "cwork")),
+        sv{msg, launcher, pump, dialogs, Made(d / "cprog"), d / "cwork", [] {}} {
+    start = std::make_unique<conversion::StartWindow>(state, sv, conversion::ConversionWindows());
+    msg.set_parent(start.get());
+    start->Form_Load();
+    start->show();
+    EXPECT_TRUE(Pumped([&] { return start->windowHandle()->isExposed(); }));
+  }
+  // The window of option `n`, shown, with its boxes set: {name, text}, ...
+  QWidget* Open(int n, const std::vector<std::pair<const char*, std::string>>& boxes) {
+    start->Option(n)->click();
+    QWidget* w = start->Opened("Option" + std::to_string(n));
+    for (const auto& [name, text] : boxes) w->findChild<QLineEdit*>(name)->setText(QString::fromStdString(text));
+    EXPECT_TRUE(Pumped([&] { return w->windowHandle()->isExposed(); }));
+    return w;
+  }
+  // Six traces of channels 1 to 6 in the work folder.
+  std::string Su(const std::string& name) const {
+    std::vector<SuTrace> traces(6);
+    for (size_t i = 0; i < traces.size(); ++i) {
+      traces[i].header = {.tracf = static_cast<int32_t>(i + 1), .ns = 10, .dt = 1000};
+      traces[i].samples.assign(10, 0.5f);
+    }
+    EXPECT_TRUE(WriteSuFile(sv.work_folder + "/" + name, traces));
+    return sv.work_folder + "/" + name;
+  }
+};
+
 // The close box of a window clicked under the first box of a handler or of
 // the start-up, in each program that asks, with its own boxes: with no run
 // on, the close is dropped, every box is shown and answered by the user, and
@@ -224,29 +266,48 @@ TEST(ClosesUnderBoxes, TheUserAnswersEveryBoxAndOnlyARunEndsWithTheWindow) {
   };
   TempDir d;
   // conversion's start window, closed under the first box of the export its
-  // option `n` starts, inside the start window's run.
-  auto Export = [&](int n, const char* first) {
-    return [&d, n, first](Answerer&, std::function<QWidget*()>& target) {
-      keld::testing::ScopedEnv win("KELD_WINDIR", d / "win"), home("KELD_HOME", d / "work");
-      for (const char* f : {"win", "work", "prog"}) fs::create_directories(d / f);
-      conversion::ConversionState state;
-      QtMessageBoxes msg;
-      ProcessRecorder launcher;
-      QtEventPump pump;
-      QtDialogs dialogs;
-      conversion::ConversionServices services{msg, launcher, pump, dialogs, d / "prog", d / "work", [] {}};
-      QPointer<conversion::StartWindow> w = new conversion::StartWindow(state, services, conversion::ConversionWindows());
-      msg.set_parent(w);
-      dialogs.set_parent(w);
-      w->Form_Load();
-      w->show();
-      target = [w] { return w.data(); };
-      EXPECT_TRUE(Pumped([&] { return w->windowHandle()->isExposed(); }));
-      w->Option(n)->click();
-      EXPECT_TRUE(Pumped([&] { return !w->isVisible(); }));
-      delete w.data();
-      return std::vector<std::string>{first, "Export abandoned: no file written"};
+  // option `n` starts: every box is asked before the export's run.
+  auto Export = [&](int n, std::vector<std::string> boxes) {
+    return [&d, n, boxes](Answerer&, std::function<QWidget*()>& target) {
+      Conversion c(d);
+      target = [&c] { return c.start.get(); };
+      c.dialogs.files.push_back(c.Su("LINE.SU"));
+      c.start->Option(n)->click();
+      EXPECT_TRUE(Settled() && c.start->isVisible());
+      return boxes;
     };
+  };
+  // A window of conversion, its boxes `set`, closed under the first box of
+  // its Convert (`button`); its output (box `out_box`) exists and is
+  // replaced after Yes, by `written` bytes.
+  const std::string out = d / "cwork/OUT.SU";
+  using Boxes = std::vector<std::pair<const char*, std::string>>;
+  auto Convert = [&](int option, const char* button, const char* out_box, Boxes set, std::vector<std::string> boxes,
+                     int64_t written, bool stays = true) {
+    return [&d, out, option, button, out_box, set, boxes, written, stays](Answerer&,
+                                                                          std::function<QWidget*()>& target) {
+      Conversion c(d);
+      c.Su("LINE.SU");
+      QPointer<QWidget> w = c.Open(option, set);
+      target = [w] { return w.data(); };
+      w->findChild<QLineEdit*>(out_box)->setText(QString::fromStdString(out));
+      keld::testing::WriteText(out, "the output of last week");
+      w->findChild<QPushButton*>(button)->click();
+      EXPECT_TRUE(Settled() && (w && w->isVisible()) == stays);
+      EXPECT_EQ(FileLength(out).value_or(0), written);
+      return boxes;
+    };
+  };
+  const int64_t radar_bytes = 4 * (240 + 4 * 8);
+  fs::create_directories(d / "cwork");
+  auto Input = [&](const std::string& name, std::string bytes) {
+    keld::testing::WriteText(d / ("cwork/" + name), bytes);
+    return d / ("cwork/" + name);
+  };
+  auto Radar = [&](int header) {  // four traces of 8 samples, each header saying so (8.0f at byte 8)
+    std::string bytes(4 * (header + 16), '\0');
+    for (int t = 0; header && t < 4; ++t) bytes.replace(t * (header + 16) + 8, 4, std::string("\0\0\0\x41", 4));
+    return Input("IN" + std::to_string(header), bytes);
   };
   // keysheet first: its main window makes the first WorkGuard, and with no
   // run on a close under its boxes is dropped all the same.
@@ -305,10 +366,52 @@ TEST(ClosesUnderBoxes, TheUserAnswersEveryBoxAndOnlyARunEndsWithTheWindow) {
          EXPECT_TRUE(Pumped([&] { return !k->window->isVisible(); }));
          return std::vector<std::string>{"Reading the header words"};
        }},
-      {"conversion", "under a handler's first box (one file per channel)",
-       Export(8, " This module writes one file per channel")},
-      {"conversion", "under a handler's first box (one file with x channels)",
-       Export(24, "This module allow you to export data")},
+      // The user's OK, Yes or answer stands in conversion too: each question
+      // is asked before its run.
+      {"conversion", "under the first box of the export to one file per channel (OK)",
+       Export(8, {" This module writes one file per channel", "First channel to print", "Last channel to print",
+                  "Conversion OK"})},
+      {"conversion", "under the first box of the export to one file of columns (Yes)",
+       Export(24, {"This module allow you to export data", "First trace to export", "Last trace to export",
+                   d / "cwork/LINE.txt has been recorded"})},
+      {"conversion", "under the question of ASCII to SU (the output exists, Yes)",
+       Convert(23, "Command3", "Text2",
+               {{"Text1", Input("cols.txt", "1,2\n3,4\n")}, {"Text3", "2"}, {"Text5", "2"}, {"Text4", "500"}},
+               {"Outfile name already exists, kill this file ?", "Conversion OK! " + out + " has been recorded"},
+               2 * (240 + 4 * 2))},
+      {"conversion", "under the first prompt of SU to KGS floating (the answers stand)",
+       Convert(11, "Command2", "Text2", {{"Text1", d / "cwork/LINE.SU"}},
+               {"Trace-header word of record number", "Trace-header word of trace number", " Trace direction",
+                "Conversion OK"},
+               6 * (240 + 4 * 10), false)},
+      {"conversion", "under the question of RAMAC (the output exists, Yes)",
+       Convert(12, "Command1", "Text5",
+               {{"Text1", Radar(0)}, {"Text2", "4"}, {"Text6", "8"}, {"Text4", "1"}, {"Text3", "1"}},
+               {"Output file name already exists, kill this file ?", "OK Conversion done " + out}, radar_bytes)},
+      {"conversion", "under the question of DT1 (the output exists, Yes)",
+       Convert(17, "Command3", "Text2",
+               {{"Text1", Radar(128)}, {"Text8", "4"}, {"Text6", "8"}, {"Text5", "1"}, {"Text4", "1"}},
+               {"Output file name already exists, kill this file ?", "OK, Conversion done"}, radar_bytes)},
+      {"conversion", "under a record importer's \"Maximum 99 records\" (the first 99 converted)",
+       [&](Answerer&, std::function<QWidget*()>& target) {
+         Conversion c(d);
+         std::vector<std::string> records;
+         for (int r = 0; r < 100; ++r) {
+           records.push_back(d / ("cwork/R" + std::to_string(r)));
+           keld::testing::WriteText(records.back(), std::string(8, '\1'));  // one channel of 4 samples
+         }
+         c.dialogs.multi.push_back(records);
+         QWidget* w = c.Open(7, {});
+         target = [w] { return w; };
+         w->findChild<QPushButton*>("Command3")->click();
+         for (auto [name, text] :
+              {std::pair{"Text2", out}, {"Text3", "1"}, {"Text4", "4"}, {"Text7", "0"}, {"Text8", "0"}})
+           w->findChild<QLineEdit*>(name)->setText(QString::fromStdString(text));
+         w->findChild<QPushButton*>("Command1")->click();
+         EXPECT_TRUE(Settled() && w->isVisible());
+         EXPECT_EQ(FileLength(out).value_or(0), 99 * (240 + 4 * 4));
+         return std::vector<std::string>{"Maximum 99 records", "Record 100 left out: Maximum 99 records"};
+       }},
       // The user's Yes stands in korvan: each question is asked before its run.
       {"korvan", "under the question of Save as (the record exists, Yes)",
        [&](Answerer& a, std::function<QWidget*()>& target) {
@@ -424,6 +527,7 @@ TEST(ClosesUnderBoxes, TheUserAnswersEveryBoxAndOnlyARunEndsWithTheWindow) {
     std::function<QWidget*()> target = [] { return nullptr; };
     Answerer a([&] { return target(); });
     const std::vector<std::string> expected = r.run(a, target);
+    EXPECT_TRUE(a.closed);  // the close box was clicked under a box
     EXPECT_EQ(a.seen.size(), expected.size()) << (a.seen.empty() ? "" : a.seen.back());
     for (size_t i = 0; i < std::min(a.seen.size(), expected.size()); ++i)
       EXPECT_EQ(a.seen[i].rfind(expected[i], 0), 0u) << a.seen[i];

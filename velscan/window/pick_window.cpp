@@ -178,6 +178,7 @@ void PickWindow::output_changed() {
 void PickWindow::select_output() {
   VelscanState& st = main_.st;
   FileDialogSpec desc{"SU File selection", st.Repertoire, "SU File |*.SU|All files|*.*|", "*.SU", false};
+  desc.confirm_overwrite = false;  // Run batch asks before the output is replaced
   auto chosen = main_.sv.dialogs.save_file(desc);
   if (!chosen || chosen->empty()) return;  // a cancelled dialog changes nothing
   ++quiet_;

@@ -1,6 +1,7 @@
 #include "conversion/importers/records/es1225.hpp"
 
 #include "common/numtext.hpp"
+#include "conversion/importers/radar.hpp"
 
 namespace keld::conversion {
 
@@ -12,6 +13,11 @@ int Es1225RecordLength(int item) {
 int Es1225Dt(const Es1225Params& p) {
   if (p.ns <= 0) return 0;
   return static_cast<int>(RoundHalfEven(p.record_length_ms * 1000.0 / p.ns));
+}
+
+std::string Es1225DtNote(const Es1225Params& p) {
+  if (p.ns <= 0) return "";
+  return SeismicDtNote(p.record_length_ms * 1000.0 / p.ns, Es1225Dt(p));
 }
 
 ReadEnd ReadEs1225Record(RecordSource& file, const std::string& name, const Es1225Params& p, const TraceSink& give) {

@@ -23,6 +23,10 @@ struct Es1225Params {
 // The sample interval in microseconds: the record length over the samples
 // (250 ms and 1000 samples give 250).
 int Es1225Dt(const Es1225Params& p);
+// What the dt word changes of that interval: "" when it holds it exactly,
+// else the sentence the importers say of a rounded interval (250 ms over
+// 20000 samples is 12.5 us, written as 12).
+std::string Es1225DtNote(const Es1225Params& p);
 
 // The traces of one record, one per channel, handed to `give` one at a time.
 // "Wrong file length" when the file header would be shorter than 49 bytes.

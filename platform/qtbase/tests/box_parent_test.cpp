@@ -2,11 +2,15 @@
 // one does not bring the program's main window in front of it.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 
+#include "common/testing/testsupport.hpp"
 #include "platform/qtbase/dialogs.hpp"
 
 namespace keld {
@@ -34,6 +38,39 @@ TEST(BoxParent, AFileDialogIsOwnedByTheActiveWindowNotTheMainOne) {
   QtDialogs dialogs(&main);
   EXPECT_FALSE(dialogs.open_file({"SU file selection", "/", "SU|*.SU|", "*.SU", true}));
   EXPECT_EQ(owner, &work);
+}
+
+// A name typed onto an existing file in a save dialog: the dialog asks
+// before it hands the file back, as the desktop's own does, unless the
+// handler asks about it itself.
+TEST(SaveDialog, AsksBeforeReplacingAFileUnlessItsHandlerAsks) {
+  keld::testing::TempDir d;
+  const std::string old = d / "old.txt";
+  keld::testing::WriteText(old, "a file of last week");
+  for (const bool confirm : {true, false}) {
+    SCOPED_TRACE(confirm);
+    int replace_boxes = 0;
+    bool typed = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      QWidget* m = QApplication::activeModalWidget();
+      if (auto* box = qobject_cast<QMessageBox*>(m)) {
+        ++replace_boxes;
+        box->button(QMessageBox::Yes)->click();
+      } else if (auto* f = qobject_cast<QFileDialog*>(m); f && !typed) {
+        typed = true;
+        f->selectFile(QString::fromStdString(old));
+        // As the Save button does, from the event loop: the question it may
+        // ask runs a loop of its own.
+        QTimer::singleShot(0, f, [f] { static_cast<QDialog*>(f)->accept(); });
+      }
+    });
+    user.start(5);
+    FileDialogSpec spec{"Text selection", d.path(), "Text files|*.txt|", "*.txt", false};
+    spec.confirm_overwrite = confirm;
+    EXPECT_EQ(QtDialogs().save_file(spec), old);
+    EXPECT_EQ(replace_boxes, confirm ? 1 : 0);
+  }
 }
 
 }  // namespace

@@ -185,9 +185,14 @@ void RecordWindow::ShowHelp(const std::string& text, MsgIcon icon, const std::st
 }
 
 bool RecordWindow::Run(RecordRun run, const RecordReader& read, const Closing& how) {
+  if (work_->running()) return false;  // a second press while one runs does nothing
+  MessageBoxes& msg = cx_.sv.msg;
+  // Said before the run begins: a close under the box is dropped, and the
+  // first 99 records are converted.
+  if (int records = run.records; run.limit && LimitRecords(records))
+    msg.ok(kMaximumRecords, MsgIcon::None, kProgramTitle);
   auto work = work_->begin();  // a close during one of its boxes waits for the end
   if (!work) return false;
-  MessageBoxes& msg = cx_.sv.msg;
   // Counted in 64 bits: records x channels can pass what the bar's int
   // holds, and then the bar moves one step every `scale` traces.
   const int64_t per_record = how.progress_by_record ? 1 : std::max(1, how.channels);
@@ -197,7 +202,6 @@ bool RecordWindow::Run(RecordRun run, const RecordReader& read, const Closing& h
   ProgressBar1->setMinimum(1);
   ProgressBar1->setMaximum(static_cast<int>(std::max<int64_t>(1, steps / scale)));
   ProgressBar1->setVisible(true);
-  run.on_limit = [&] { msg.ok(kMaximumRecords, MsgIcon::None, kProgramTitle); };
   run.on_record = [&](int r, int) {
     ProgressBar1->setValue(static_cast<int>(std::max<int64_t>(1, ((r - 1) * per_record + 1) / scale)));
   };

@@ -260,10 +260,11 @@ void Es1225Window::Command1_Click() {
   const Es1225Params p{*ch, *ns, Es1225RecordLength(Combo1->currentIndex())};
   cx_.st.Ns = *ns;
   RecordRun run{.files = ListFiles(), .records = *records, .output = T(Text2)};
+  const std::string rounded = Es1225DtNote(p);
   Run(run, [p](RecordSource& f, const std::string& n, int, const TraceSink& give) {
         return ReadEs1225Record(f, n, p, give);
       },
-      {"Conversion done", MsgIcon::None, kProgramTitle, true, true, *ch});
+      {"Conversion done" + (rounded.empty() ? "" : "\r\n" + rounded), MsgIcon::None, kProgramTitle, true, true, *ch});
 }
 
 void Es1225Window::Command2_Click() {
