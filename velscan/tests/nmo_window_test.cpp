@@ -282,10 +282,7 @@ TEST(VelscanWindow, ACancelledScanLeavesNothingToPickOn) {
   // with the SU tools' reason; one whose third trace is shorter, found by the
   // scan): nothing shown, no picks, and a click on the panel proposes nothing.
   keld::testing::WriteText(d / "bad.su", "not an SU file");
-  SyntheticCdp no_dt;
-  no_dt.folds.assign(60, 10);
-  no_dt.dt_us = 0;
-  WriteCdpFile(d / "dt0.su", no_dt);
+  WriteCdpFile(d / "dt0.su", SyntheticCdp{.folds = std::vector(60, 10), .dt_us = 0});
   std::vector<std::pair<std::string, std::string>> bad{
       {d / "bad.su", "not an SU file (14 bytes, shorter than one 240-byte trace header)"},
       {d / "dt0.su", "trace 1: dt=0 in the header (the sample interval must be positive)"}};
