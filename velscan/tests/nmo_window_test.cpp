@@ -96,11 +96,10 @@ TEST(VelscanWindow, CdpGathersOfAShotOrderedFile) {
 TEST(VelscanWindow, RecordModeOnTheGroundRollShot) {
   KELD_REQUIRE_TESTDATA(su, "su");
   TempDir d;
-  auto bytes = keld::testing::ReadBytes(su + "/su_demos_groundroll_raw_le.su");
-  bytes.resize(507800);
-  keld::testing::WriteText(d / "cut.su", std::string(bytes.begin(), bytes.end()));
+  const std::string whole = su + "/su_demos_groundroll_raw_le.su";
+  keld::testing::WriteText(d / "cut.su", keld::testing::ReadText(whole).substr(0, 507800));
   for (const bool cut : {false, true}) {
-    const std::string file = cut ? d / "cut.su" : su + "/su_demos_groundroll_raw_le.su";
+    const std::string file = cut ? d / "cut.su" : whole;
     SCOPED_TRACE(file);
     VelscanHarness h;
     if (cut) h.messages.answer(MsgAnswer::Ok);

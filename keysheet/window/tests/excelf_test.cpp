@@ -31,9 +31,7 @@ TEST(Excelf, StartsOnEveryTestFileAndRefusesBigEndianAndTruncatedOnes) {
   };
   for (const auto& c : cuts) {
     KeysheetHarness h;
-    auto bytes = keld::testing::ReadBytes(su + "/" + c.from);
-    bytes.resize(c.size);
-    testfiles::WriteBytes(h.dir / "cut.su", {bytes.begin(), bytes.end()});
+    keld::testing::WriteText(h.dir / "cut.su", keld::testing::ReadText(su + "/" + c.from).substr(0, c.size));
     h.start(h.dir / "cut.su");
     EXPECT_EQ(h.messages.texts(), std::vector<std::string>{h.dir / "cut.su" + c.says});
     EXPECT_EQ(h.st.Nb_traces, c.traces);
