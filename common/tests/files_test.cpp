@@ -88,10 +88,8 @@ TEST(OutputFiles, NewOutputsTakeTheUmasksModeAndReplacedOnesKeepTheirModeOwnerAn
   const gid_t gid = root ? 8765 : *other;
   for (int way = 0; way < 2; ++way) {
     ASSERT_EQ(::chown((d / "old").c_str(), uid, gid), 0);
-    if (way == 0)
-      ASSERT_TRUE(WriteFileAtomic(d / "old", std::string("newer")).ok());
-    else
-      by_batch(d / "old");
+    if (way == 0) ASSERT_TRUE(WriteFileAtomic(d / "old", std::string("newer")).ok());
+    else by_batch(d / "old");
     struct stat st {};
     ASSERT_EQ(::stat((d / "old").c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, uid) << way;

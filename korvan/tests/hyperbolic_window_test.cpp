@@ -111,9 +111,8 @@ TEST(KorvanHyperbola, ARecordLeftAtItsOldSizeIsRedrawnBeforeTheCurve) {
   ASSERT_GT(w.Ecran->height(), old_height + 100);
   w.hyperbol_Click();
   w.hyperbolic()->Text2->setText("20");
-  // Ink of the traces in the rows below the old picture's bottom.
   const QImage& img = w.Ecran->image();
-  int ink = 0;
+  int ink = 0;  // of the traces, in the rows below the old picture's bottom
   for (int y = old_height + 20; y < img.height() - 20; ++y)
     for (int x = 0; x < img.width(); ++x) ink += img.pixel(x, y) != img.pixel(0, 0);
   EXPECT_GT(ink, 0);

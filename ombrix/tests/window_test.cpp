@@ -97,9 +97,8 @@ TEST_F(Window, StartsOnTheCommandLineFileWithTheBoxesOfItsSummaryAndTheDefaults)
 // its whole traces, and the box names the cut one.
 TEST_F(Window, BigEndianTruncatedAndCutFilesAreNamedInABox) {
   KELD_REQUIRE_TESTDATA(data, "su");
-  const std::string cut = dir / "groundroll_cut.su";
-  std::filesystem::copy_file(data + "/su_demos_groundroll_raw_le.su", cut);
-  std::filesystem::resize_file(cut, 507800);  // 119 traces of 240 + 4 x 1000 bytes, then 3240
+  const std::string cut = dir / "groundroll_cut.su";  // 119 traces of 240 + 4 x 1000 bytes, then 3240
+  keld::testing::WriteText(cut, keld::testing::ReadText(data + "/su_demos_groundroll_raw_le.su").substr(0, 507800));
   const std::tuple<std::string, MsgIcon, std::string> rows[] = {  // file, box, "to" box after it
       {data + "/segyio_small.su", MsgIcon::Critical, ""},
       {section("short.su"), MsgIcon::Critical, ""},

@@ -211,6 +211,8 @@ struct Ombrix {
   }
 };
 
+using Boxes = std::vector<std::pair<const char*, std::string>>;  // {name, text}, ...
+
 // conversion started as main() starts it, its folders in `d`, with a dialog
 // that hands over the files it is told.
 struct Conversion {
@@ -232,21 +234,20 @@ struct Conversion {
     start->show();
     EXPECT_TRUE(Pumped([&] { return start->windowHandle()->isExposed(); }));
   }
-  // The window of option `n`, shown, with its boxes set: {name, text}, ...
-  QWidget* Open(int n, const std::vector<std::pair<const char*, std::string>>& boxes) {
+  static void Set(QWidget* w, const Boxes& boxes) {
+    for (const auto& [name, text] : boxes) w->findChild<QLineEdit*>(name)->setText(QString::fromStdString(text));
+  }
+  // The window of option `n`, shown, with its boxes set.
+  QWidget* Open(int n, const Boxes& boxes) {
     start->Option(n)->click();
     QWidget* w = start->Opened("Option" + std::to_string(n));
-    for (const auto& [name, text] : boxes) w->findChild<QLineEdit*>(name)->setText(QString::fromStdString(text));
+    Set(w, boxes);
     EXPECT_TRUE(Pumped([&] { return w->windowHandle()->isExposed(); }));
     return w;
   }
-  // Six traces of channels 1 to 6 in the work folder.
-  std::string Su(const std::string& name) const {
-    std::vector<SuTrace> traces(6);
-    for (size_t i = 0; i < traces.size(); ++i) {
-      traces[i].header = {.tracf = static_cast<int32_t>(i + 1), .ns = 10, .dt = 1000};
-      traces[i].samples.assign(10, 0.5f);
-    }
+  std::string Su(const std::string& name) const {  // six traces of channels 1 to 6 in the work folder
+    std::vector<SuTrace> traces;
+    for (int32_t c = 1; c <= 6; ++c) traces.push_back({{.tracf = c, .ns = 10, .dt = 1000}, std::vector(10, 0.5f)});
     EXPECT_TRUE(WriteSuFile(sv.work_folder + "/" + name, traces));
     return sv.work_folder + "/" + name;
   }
@@ -281,16 +282,14 @@ TEST(ClosesUnderBoxes, TheUserAnswersEveryBoxAndOnlyARunEndsWithTheWindow) {
   // its Convert (`button`); its output (box `out_box`) exists and is
   // replaced after Yes, by `written` bytes.
   const std::string out = d / "cwork/OUT.SU";
-  using Boxes = std::vector<std::pair<const char*, std::string>>;
   auto Convert = [&](int option, const char* button, const char* out_box, Boxes set, std::vector<std::string> boxes,
                      int64_t written, bool stays = true) {
-    return [&d, out, option, button, out_box, set, boxes, written, stays](Answerer&,
-                                                                          std::function<QWidget*()>& target) {
+    return [=, &d](Answerer&, std::function<QWidget*()>& target) {
       Conversion c(d);
       c.Su("LINE.SU");
       QPointer<QWidget> w = c.Open(option, set);
       target = [w] { return w.data(); };
-      w->findChild<QLineEdit*>(out_box)->setText(QString::fromStdString(out));
+      Conversion::Set(w, {{out_box, out}});
       keld::testing::WriteText(out, "the output of last week");
       w->findChild<QPushButton*>(button)->click();
       EXPECT_TRUE(Settled() && (w && w->isVisible()) == stays);
@@ -395,18 +394,13 @@ TEST(ClosesUnderBoxes, TheUserAnswersEveryBoxAndOnlyARunEndsWithTheWindow) {
       {"conversion", "under a record importer's \"Maximum 99 records\" (the first 99 converted)",
        [&](Answerer&, std::function<QWidget*()>& target) {
          Conversion c(d);
-         std::vector<std::string> records;
-         for (int r = 0; r < 100; ++r) {
-           records.push_back(d / ("cwork/R" + std::to_string(r)));
-           keld::testing::WriteText(records.back(), std::string(8, '\1'));  // one channel of 4 samples
-         }
+         std::vector<std::string> records;  // of one channel of 4 samples
+         for (int r = 0; r < 100; ++r) records.push_back(Input("R" + std::to_string(r), std::string(8, '\1')));
          c.dialogs.multi.push_back(records);
          QWidget* w = c.Open(7, {});
          target = [w] { return w; };
          w->findChild<QPushButton*>("Command3")->click();
-         for (auto [name, text] :
-              {std::pair{"Text2", out}, {"Text3", "1"}, {"Text4", "4"}, {"Text7", "0"}, {"Text8", "0"}})
-           w->findChild<QLineEdit*>(name)->setText(QString::fromStdString(text));
+         Conversion::Set(w, {{"Text2", out}, {"Text3", "1"}, {"Text4", "4"}, {"Text7", "0"}, {"Text8", "0"}});
          w->findChild<QPushButton*>("Command1")->click();
          EXPECT_TRUE(Settled() && w->isVisible());
          EXPECT_EQ(FileLength(out).value_or(0), 99 * (240 + 4 * 4));

@@ -357,9 +357,8 @@ TEST(StackPrograms, BadArgumentsAndStreamsExitOneWithAMessage) {
 // header from segyhdrs (which reads no further than the second trace).
 TEST(StackPrograms, EveryStreamReaderChecksEachTrace) {
   const std::pair<const char*, std::string> programs[] = {
-      {"sufilter", " f=10,20,60,80"}, {"sugain", " agc=1"},       {"sunmo", " vnmo=1500"},
-      {"sustack", ""},                {"susort", " cdp"},         {"segyclean", ""},
-      {"segywrite", " tape=old.sgy"}, {"segyhdrs", ""}};
+      {"sufilter", " f=10,20,60,80"}, {"sugain", " agc=1"}, {"sunmo", " vnmo=1500"}, {"sustack", ""},
+      {"susort", " cdp"}, {"segyclean", ""}, {"segywrite", " tape=old.sgy"}, {"segyhdrs", ""}};
   TempDir d;
   const std::string header(3200, ' '), binary(400, '\0');
   auto big = [](const std::string& traces) {

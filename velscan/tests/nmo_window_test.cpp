@@ -96,11 +96,10 @@ TEST(VelscanWindow, CdpGathersOfAShotOrderedFile) {
 TEST(VelscanWindow, RecordModeOnTheGroundRollShot) {
   KELD_REQUIRE_TESTDATA(su, "su");
   TempDir d;
-  auto bytes = keld::testing::ReadBytes(su + "/su_demos_groundroll_raw_le.su");
-  bytes.resize(507800);
-  keld::testing::WriteText(d / "cut.su", std::string(bytes.begin(), bytes.end()));
+  const std::string whole = su + "/su_demos_groundroll_raw_le.su";
+  keld::testing::WriteText(d / "cut.su", keld::testing::ReadText(whole).substr(0, 507800));
   for (const bool cut : {false, true}) {
-    const std::string file = cut ? d / "cut.su" : su + "/su_demos_groundroll_raw_le.su";
+    const std::string file = cut ? d / "cut.su" : whole;
     SCOPED_TRACE(file);
     VelscanHarness h;
     if (cut) h.messages.answer(MsgAnswer::Ok);
@@ -282,10 +281,7 @@ TEST(VelscanWindow, ACancelledScanLeavesNothingToPickOn) {
   // with the SU tools' reason; one whose third trace is shorter, found by the
   // scan): nothing shown, no picks, and a click on the panel proposes nothing.
   keld::testing::WriteText(d / "bad.su", "not an SU file");
-  SyntheticCdp no_dt;
-  no_dt.folds.assign(60, 10);
-  no_dt.dt_us = 0;
-  WriteCdpFile(d / "dt0.su", no_dt);
+  WriteCdpFile(d / "dt0.su", SyntheticCdp{.folds = std::vector(60, 10), .dt_us = 0});
   std::vector<std::pair<std::string, std::string>> bad{
       {d / "bad.su", "not an SU file (14 bytes, shorter than one 240-byte trace header)"},
       {d / "dt0.su", "trace 1: dt=0 in the header (the sample interval must be positive)"}};

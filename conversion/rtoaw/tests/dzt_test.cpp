@@ -25,6 +25,7 @@
 
 using namespace keld;
 using namespace keld::rtoaw;
+namespace kt = keld::testing;
 
 namespace {
 // A DZT file of `channels` x `scans` scans of `samples` samples of `bits`
@@ -176,22 +177,19 @@ TEST(Dzt, TheProgramWritesOneFilePerChannel) {
   // Scans of 2 channels x 4 samples x 2 bytes, the third 3 bytes short: the
   // two whole scans are written, the third named, and the status is 1.
   keld::testing::WriteText(d / "cut.DZT", std::string(b.begin(), b.end() - 3));
-  EXPECT_EQ(keld::testing::RunCommand("(" + prog + " " + keld::testing::ShellQuote(d / "cut.DZT") + " " +
-                                          keld::testing::ShellQuote(d / "cut.txt") + " 2>&1 >/dev/null)",
-                                      &out),
-            1);
+  EXPECT_EQ(kt::RunCommand("(" + prog + " " + kt::ShellQuote(d / "cut.DZT") + " " + kt::ShellQuote(d / "cut.txt") +
+                               " 2>&1 >/dev/null)", &out), 1);
   EXPECT_EQ(out, "rtoaw: " + d / "cut.DZT" + ": scan 3 left out, cut after 13 of its 16 bytes\n");
   EXPECT_EQ(keld::testing::ReadText(d / "cut_ch2.txt"), "1000,1010\n1001,1011\n1002,1012\n1003,1013\n");
 }
 
-// rtoaw's and seg2su's windows over an old output, Yes to "Replace it?":
-// 10,000 scans of 512 or 400 SEG-2 files, closed by EXIT or the close box
-// (as the window manager sends it) once two steps are done, stop there, keep
-// the old output, say so and go; 345 scans, the last 3 bytes short, are
-// written but for that scan, which is said first.
+// rtoaw's and seg2su's windows over an old output, Yes to "Replace it?": closed
+// by EXIT or the close box two steps into 10,000 scans or 400 SEG-2 files,
+// they stop, keep the old output, say so and go; 345 scans, the last 3 bytes
+// short, are written but that scan, which is said first.
 TEST(Dzt, TheWindowsStopWhenClosedAndNameACutScan) {
   KELD_REQUIRE_TESTDATA(seg2, "seg2");
-  keld::testing::TempDir d;
+  kt::TempDir d;
   const std::string in = d / "in.DZT", out = d / "out.txt", shot = seg2 + "/su_thirdparty_329.dat";
   const std::string stopped = "Conversion stopped: " + out + " kept as it was";
   const struct { int scans, cut; const char* closer; std::string box; } rows[] = {
@@ -203,8 +201,8 @@ TEST(Dzt, TheWindowsStopWhenClosedAndNameACutScan) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.closer);
     const auto b = Dzt(16, 1, r.scans, 512);
-    keld::testing::WriteText(in, std::string(b.begin(), b.end() - r.cut));
-    keld::testing::WriteText(out, "old");
+    kt::WriteText(in, std::string(b.begin(), b.end() - r.cut));
+    kt::WriteText(out, "old");
     DialogRecorder dialogs;
     MessageRecorder msg;
     std::unique_ptr<QWidget> w;
@@ -229,12 +227,12 @@ TEST(Dzt, TheWindowsStopWhenClosedAndNameACutScan) {
     w->findChild<QPushButton*>("Command3")->click();
     EXPECT_EQ(msg.texts(), (std::vector<std::string>{out + " already exists. Replace it?", r.box}));
     if (!*r.closer) {  // sample 511 of scan 344, from 1: 343 * 10 + 511 as Dzt() writes it
-      EXPECT_EQ(keld::testing::ReadText(out).substr(keld::testing::ReadText(out).rfind(',')), ",3941\n");
+      EXPECT_EQ(kt::ReadText(out).substr(kt::ReadText(out).rfind(',')), ",3941\n");
       continue;
     }
     EXPECT_TRUE(acted);
-    EXPECT_TRUE(keld::testing::WaitUntil([&] { return QApplication::processEvents(), !w->isVisible(); }));
-    EXPECT_EQ(keld::testing::ReadText(out), "old");
+    EXPECT_TRUE(kt::WaitUntil([&] { return QApplication::processEvents(), !w->isVisible(); }));
+    EXPECT_EQ(kt::ReadText(out), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.path()), {}), 2);
   }
 }

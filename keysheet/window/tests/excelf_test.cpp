@@ -22,26 +22,16 @@ TEST(Excelf, StartsOnEveryTestFileAndRefusesBigEndianAndTruncatedOnes) {
     EXPECT_EQ(w.Text1->text().toStdString(), e.path().string());
   }
   // Cut copies: the ground-roll shot (120 traces of 4240 bytes) at 507800
-  // bytes keeps 119 whole traces and names the cut one as it is opened; a
-  // file cut inside its first trace is refused, and the transfer button
-  // says why instead of opening a grid on it.
-  const struct {
-    const char* from;
-    size_t size;
-    std::string says;
-    int64_t traces;
-  } cuts[] = {
-      {"su_demos_groundroll_raw_le.su", 507800,
-       ": not a whole number of traces (507800 bytes: 119 traces of 1000 samples, then 3240 bytes of trace 120): "
-       "its 119 whole traces are used, trace 120 is left out.",
-       119},
+  // bytes keeps 119 traces and names the cut one as it opens; one cut in its
+  // first trace is refused, and the transfer button says why, with no grid.
+  const struct { const char* from; size_t size; std::string says; int64_t traces; } cuts[] = {
+      {"su_demos_groundroll_raw_le.su", 507800, ": not a whole number of traces (507800 bytes: 119 traces of 1000 "
+       "samples, then 3240 bytes of trace 120): its 119 whole traces are used, trace 120 is left out.", 119},
       {"su_tutorial_data.su", 200, ": not an SU file (200 bytes, shorter than one 240-byte trace header)", 0},
   };
   for (const auto& c : cuts) {
     KeysheetHarness h;
-    auto bytes = keld::testing::ReadBytes(su + "/" + c.from);
-    bytes.resize(c.size);
-    testfiles::WriteBytes(h.dir / "cut.su", {bytes.begin(), bytes.end()});
+    keld::testing::WriteText(h.dir / "cut.su", keld::testing::ReadText(su + "/" + c.from).substr(0, c.size));
     h.start(h.dir / "cut.su");
     EXPECT_EQ(h.messages.texts(), std::vector<std::string>{h.dir / "cut.su" + c.says});
     EXPECT_EQ(h.st.Nb_traces, c.traces);

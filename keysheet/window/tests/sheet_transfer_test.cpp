@@ -272,9 +272,8 @@ TEST_F(Transfer, AFileWhoseTraceLengthChangesIsNeitherHandedOutNorWritten) {
 }
 
 // A close box or Cancel at the first hand-back of the write-out, or of the
-// write-back after Yes: the run stops, says what it kept, asks nothing more,
-// and the window goes; the old workbook and the SU file stay as they were
-// and nothing is left beside them.
+// write-back after Yes: the run stops, says what it kept, asks nothing more
+// and the window goes; the old workbook and SU file stay, nothing beside them.
 TEST_F(Transfer, ACloseOrCancelDuringARunStopsItAndKeepsTheOldFiles) {
   for (const bool write_back : {false, true})
     for (const bool cancel : {false, true}) {  // else the window manager's close
@@ -303,14 +302,10 @@ TEST_F(Transfer, ACloseOrCancelDuringARunStopsItAndKeepsTheOldFiles) {
       if (write_back) said = {said[0], "Save modification and close EXCEL ?",
                               "Writing the header words stopped: " + su + " kept as it was"};
       EXPECT_EQ(h.messages.texts(), said);
-      EXPECT_TRUE(kt::WaitUntil([&] {
-        QApplication::processEvents();
-        return !h.window->isVisible();
-      }));
+      EXPECT_TRUE(kt::WaitUntil([&] { return QApplication::processEvents(), !h.window->isVisible(); }));
       EXPECT_EQ(kt::ReadBytes(su), before);
       EXPECT_EQ(kt::ReadText(copy) == "the old sheet", !write_back);  // after Yes it is the user's
       EXPECT_EQ(h.sheets.shown.size(), write_back ? 1u : 0u);
-      const std::filesystem::directory_iterator files(h.dir / "data");
-      EXPECT_EQ(std::distance(begin(files), end(files)), 2);  // line7.su and line7.ods
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(h.dir / "data"), {}), 2);  // line7.su and .ods
     }
 }

@@ -40,9 +40,8 @@ TEST(BoxParent, AFileDialogIsOwnedByTheActiveWindowNotTheMainOne) {
   EXPECT_EQ(owner, &work);
 }
 
-// A name typed onto an existing file in a save dialog: the dialog asks
-// before it hands the file back, as the desktop's own does, unless the
-// handler asks about it itself.
+// A save dialog on an existing file asks before it hands it back, as the
+// desktop's own does, unless the handler asks about it itself.
 TEST(SaveDialog, AsksBeforeReplacingAFileUnlessItsHandlerAsks) {
   keld::testing::TempDir d;
   const std::string old = d / "old.txt";
@@ -60,15 +59,12 @@ TEST(SaveDialog, AsksBeforeReplacingAFileUnlessItsHandlerAsks) {
       } else if (auto* f = qobject_cast<QFileDialog*>(m); f && !typed) {
         typed = true;
         f->selectFile(QString::fromStdString(old));
-        // As the Save button does, from the event loop: the question it may
-        // ask runs a loop of its own.
+        // From the event loop, as Save does: its question runs a loop of its own.
         QTimer::singleShot(0, f, [f] { static_cast<QDialog*>(f)->accept(); });
       }
     });
     user.start(5);
-    FileDialogSpec spec{"Text selection", d.path(), "Text files|*.txt|", "*.txt", false};
-    spec.confirm_overwrite = confirm;
-    EXPECT_EQ(QtDialogs().save_file(spec), old);
+    EXPECT_EQ(QtDialogs().save_file({"Text selection", d.path(), "Text files|*.txt|", "*.txt", false, confirm}), old);
     EXPECT_EQ(replace_boxes, confirm ? 1 : 0);
   }
 }
