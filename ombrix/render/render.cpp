@@ -9,26 +9,20 @@
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSvgGenerator>
 
 #include <string_view>
 #include <vector>
 
 #include "common/files.hpp"
 #include "common/text.hpp"
+#include "ombrix/render/steps.hpp"
+#include "ombrix/render/svg.hpp"
 
 namespace keld::ombrix {
 
 namespace {
 
 QColor Colour(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
-
-// A crisp stroke's pen is the only one with flat caps and bevelled joins (a
-// join means nothing to a line of two points): QSvgGenerator writes every
-// pen into the group it opens, and that is how the SVG's crisp strokes are
-// found to mark them (CrispSvgMark).
-constexpr std::string_view kCrispPen = R"(stroke-linecap="butt" stroke-linejoin="bevel" )";
-constexpr std::string_view kCrispHint = R"(shape-rendering="crispEdges" )";
 
 // A drawing step's share of the work: the points of an operation, a text as
 // many as a short line of them.
@@ -50,15 +44,6 @@ QPen PenOf(const Style& s, double hairline) {
   return pen;
 }
 
-QFont FontOf(const std::string& name, double points, bool bold) {
-  QFont f(QString::fromStdString(name));
-  f.setPixelSize(std::max(1, int(points * 20 + 0.5)));  // twips are the painter's units
-  f.setBold(bold);
-  f.setHintingPreference(QFont::PreferNoHinting);
-  f.setKerning(false);
-  return f;
-}
-
 std::vector<QPointF> Points(const std::vector<Pt>& pts) {
   std::vector<QPointF> q;
   q.reserve(pts.size());
@@ -77,56 +62,57 @@ void DrawText(QPainter& p, const Style& s, Pt at, const std::string& text, uint3
   p.restore();
 }
 
-// Where QPdfWriter and QSvgGenerator write: handed on to `sink` as it comes,
-// with kCrispHint put after every kCrispPen when `mark_crisp` (a mark cut
-// between two writes is found across them).
+// Where QPdfWriter writes: handed on to `sink` as it comes.
 class PictureOutput : public QIODevice {
  public:
-  PictureOutput(std::function<bool(const char*, size_t)> sink, bool mark_crisp)
-      : sink_(std::move(sink)), mark_(mark_crisp) {
+  explicit PictureOutput(std::function<bool(const char*, size_t)> sink) : sink_(std::move(sink)) {
     open(QIODevice::WriteOnly);
   }
-  // Hands on what is held back; false when a write has failed.
-  bool finish() {
-    ok_ = ok_ && (held_.empty() || sink_(held_.data(), held_.size()));
-    held_.clear();
-    return ok_;
-  }
+  bool good() const { return ok_; }
 
  protected:
   qint64 readData(char*, qint64) override { return -1; }
   qint64 writeData(const char* data, qint64 n) override {
-    if (!ok_) return -1;
-    if (!mark_) {
-      ok_ = sink_(data, size_t(n));
-      return ok_ ? n : -1;
-    }
-    held_.append(data, size_t(n));
-    std::string out;
-    size_t from = 0;
-    for (size_t at; (at = held_.find(kCrispPen, from)) != std::string::npos;) {
-      const size_t end = at + kCrispPen.size();
-      out.append(held_, from, end - from);
-      out.append(kCrispHint);
-      from = end;
-    }
-    // The end may hold the beginning of a mark: kept for the next write.
-    const size_t tail = kCrispPen.size() - 1;
-    const size_t keep = std::max(from, held_.size() > tail ? held_.size() - tail : 0);
-    out.append(held_, from, keep - from);
-    held_.erase(0, keep);
-    if (!out.empty()) ok_ = sink_(out.data(), out.size());
+    ok_ = ok_ && sink_(data, size_t(n));
     return ok_ ? n : -1;
   }
 
  private:
   std::function<bool(const char*, size_t)> sink_;
-  bool mark_;
   bool ok_ = true;
-  std::string held_;
 };
 
 }  // namespace
+
+QFont FontOf(const std::string& name, double points, bool bold) {
+  QFont f(QString::fromStdString(name));
+  f.setPixelSize(std::max(1, int(points * 20 + 0.5)));  // twips are the painter's units
+  f.setBold(bold);
+  f.setHintingPreference(QFont::PreferNoHinting);
+  f.setKerning(false);
+  return f;
+}
+
+Style HeaderStyle(const Page& page) {
+  Style hs;
+  hs.font_size = page.header_size;
+  return hs;
+}
+
+bool EachOp(const Page& page, const RenderStep& step, const std::function<bool(const PageOp&)>& draw) {
+  const int64_t total = int64_t(page.ops.size());
+  int64_t done = 0, points = 0;
+  for (const PageOp& op : page.ops) {
+    if (step && points >= kPointsPerStep) {
+      points = 0;
+      if (!step(done, total)) return false;
+    }
+    ++done;
+    points += op.kind == OpKind::Text ? kPointsOfText : int64_t(op.pts.size());
+    if (!draw(op)) return false;
+  }
+  return true;
+}
 
 void InstallFontSubstitutes() {
   QFont::insertSubstitution("Arial", "Liberation Sans");
@@ -147,23 +133,8 @@ bool RenderPage(const Page& page, QPainter& p, const QRectF& target, const std::
   p.scale(target.width() / src.width(), target.height() / src.height());
   p.translate(-src.topLeft());
 
-  if (!page.header_text.empty()) {
-    Style hs;
-    hs.font_size = page.header_size;
-    DrawText(p, hs, {360, 300}, page.header_text, page.header_colour);
-  }
-  const int64_t total = int64_t(page.ops.size());
-  int64_t done = 0, points = 0;
-  for (const PageOp& op : page.ops) {
-    if (step && points >= kPointsPerStep) {
-      points = 0;
-      if (!step(done, total)) {
-        p.restore();
-        return false;
-      }
-    }
-    ++done;
-    points += op.kind == OpKind::Text ? kPointsOfText : int64_t(op.pts.size());
+  if (!page.header_text.empty()) DrawText(p, HeaderStyle(page), kHeaderAt, page.header_text, page.header_colour);
+  const bool drawn = EachOp(page, step, [&](const PageOp& op) {
     p.setRenderHint(QPainter::Antialiasing, !op.style.crisp);
     switch (op.kind) {
       case OpKind::Line:
@@ -188,9 +159,10 @@ bool RenderPage(const Page& page, QPainter& p, const QRectF& target, const std::
         if (!op.pts.empty()) DrawText(p, op.style, op.pts[0], op.text, 0);
         break;
     }
-  }
+    return true;
+  });
   p.restore();
-  return true;
+  return drawn;
 }
 
 QImage PageImage(const Page& page, double dpi, const std::optional<QRect>& crop, double hairline,
@@ -248,23 +220,6 @@ namespace {
 constexpr const char* kNotDrawn = "the page could not be drawn";
 constexpr const char* kStopped = "the drawing was stopped";
 
-Status DrawSvg(const Page& page, QIODevice& out, const std::optional<QRect>& crop, const RenderStep& step) {
-  const QRectF src = crop ? QRectF(*crop) : QRectF(0, 0, page.width, page.height);
-  // 96 dots per inch: 15 twips a dot.
-  const QSizeF size(src.width() / 15.0, src.height() / 15.0);
-  QSvgGenerator gen;
-  gen.setOutputDevice(&out);
-  gen.setSize(size.toSize());
-  gen.setViewBox(QRectF(QPointF(0, 0), size));
-  gen.setResolution(96);
-  gen.setTitle("Velquist Ombrix 2.0");
-  QPainter p(&gen);
-  if (!p.isActive()) return Status::failure(kNotDrawn);
-  if (!RenderPage(page, p, QRectF(QPointF(0, 0), size), crop, kPaperHairline, step))
-    return Status::failure(kStopped);
-  return p.end() ? Status::good() : Status::failure(kNotDrawn);
-}
-
 Status DrawPdf(const Page& page, QIODevice& out, const std::string& title, const std::optional<QRect>& crop,
                const RenderStep& step) {
   const QRectF src = crop ? QRectF(*crop) : QRectF(0, 0, page.width, page.height);
@@ -282,24 +237,21 @@ Status DrawPdf(const Page& page, QIODevice& out, const std::string& title, const
   return p.end() ? Status::good() : Status::failure(kNotDrawn);
 }
 
-// The picture's bytes in memory; empty when it could not be drawn or was stopped.
-template <typename Draw>
-QByteArray InMemory(bool mark_crisp, Draw draw) {
-  QByteArray bytes;
-  PictureOutput out([&](const char* d, size_t n) { return bytes.append(d, qsizetype(n)), true; }, mark_crisp);
-  if (!draw(out) || !out.finish()) return {};
-  return bytes;
-}
-
 }  // namespace
 
 QByteArray PageSvg(const Page& page, const std::optional<QRect>& crop, const RenderStep& step) {
-  return InMemory(true, [&](QIODevice& out) { return DrawSvg(page, out, crop, step).ok(); });
+  QByteArray bytes;
+  if (!WriteSvg(page, crop, step, [&](const char* d, size_t n) { return bytes.append(d, qsizetype(n)), true; }))
+    return {};
+  return bytes;
 }
 
 QByteArray PagePdf(const Page& page, const std::string& title, const std::optional<QRect>& crop,
                    const RenderStep& step) {
-  return InMemory(false, [&](QIODevice& out) { return DrawPdf(page, out, title, crop, step).ok(); });
+  QByteArray bytes;
+  PictureOutput out([&](const char* d, size_t n) { return bytes.append(d, qsizetype(n)), true; });
+  if (!DrawPdf(page, out, title, crop, step)) return {};
+  return bytes;
 }
 
 Status SavePicture(const Page& page, const std::string& path, const std::optional<QRect>& crop,
@@ -308,10 +260,19 @@ Status SavePicture(const Page& page, const std::string& path, const std::optiona
   AtomicFile file(path);
   if (!file.is_open()) return Status::failure(file.error());
   file.useLargeBuffer();
-  PictureOutput out([&](const char* d, size_t n) { return file.write(d, n); }, !pdf);
-  const Status drawn = pdf ? DrawPdf(page, out, path, crop, step) : DrawSvg(page, out, crop, step);
-  if (!drawn) return Status::failure(path + ": " + drawn.error);  // the new file goes unnamed
-  if (!out.finish() || !file.commit()) return Status::failure(file.error());
+  auto sink = [&](const char* d, size_t n) { return file.write(d, n); };
+  if (pdf) {
+    PictureOutput out(sink);
+    const Status drawn = DrawPdf(page, out, path, crop, step);
+    if (!drawn) return Status::failure(out.good() ? path + ": " + drawn.error : file.error());
+  } else if (!WriteSvg(page, crop, step, sink)) {
+    return Status::failure(file.error().empty() ? path + ": " + kStopped : file.error());
+  }
+  // A stop asked for while the writer put the file together still keeps the
+  // old file; the new one goes unnamed, as when it fails.
+  if (step && !step(int64_t(page.ops.size()), int64_t(page.ops.size())))
+    return Status::failure(path + ": " + kStopped);
+  if (!file.commit()) return Status::failure(file.error());
   return Status::good();
 }
 

@@ -67,8 +67,10 @@ QByteArray PagePdf(const Page& page, const std::string& title,
                    const std::optional<QRect>& crop = std::nullopt, const RenderStep& step = {});
 
 // A picture file: PDF when the name ends in ".pdf", else SVG. Written as it is
-// drawn into a new file beside the name, put in its place only when complete:
-// a failure or a stop leaves an older file as it was and nothing beside it.
+// drawn into a new file beside the name (the PDF writer holds the page until
+// its end), put in its place only when complete and when `step`, asked once
+// more then, lets it: a failure or a stop leaves an older file as it was and
+// nothing beside it. Uses no window: it may run on a thread of its own.
 Status SavePicture(const Page& page, const std::string& path,
                    const std::optional<QRect>& crop = std::nullopt, const RenderStep& step = {});
 

@@ -85,6 +85,7 @@ class Parameters : public QWidget {
   // part `part` of `parts` of the run) and the run's pump; false once the
   // run is stopped.
   RenderStep drawing_step(WorkRun& run, int part = 0, int parts = 1);
+  Status save_picture(WorkRun& run, const std::string& name, const std::optional<QRect>& crop);
   void draw_preview(WorkRun& run);
 
   OmbrixState& st_;

@@ -17,8 +17,13 @@
 #include <QBuffer>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "common/files.hpp"
 #include "common/numtext.hpp"
@@ -117,6 +122,52 @@ RenderStep Parameters::drawing_step(WorkRun& run, int part, int parts) {
     show_progress(part * total + done, parts * total);
     return run.keep_going(sv_.pump);
   };
+}
+
+// The picture file is drawn and written on a thread of its own while this
+// one keeps the window answering and shows the progress: the PDF writer puts
+// the whole page together at its end, seconds for a page of millions of
+// strokes, during which no step is asked. A stop is seen at the next page of
+// strokes; the last ask, before the new file takes its name, is answered
+// here after the window has been handed control at least once, so that a
+// stop asked for at any moment keeps the old file.
+Status Parameters::save_picture(WorkRun& run, const std::string& name, const std::optional<QRect>& crop) {
+  std::atomic<int64_t> done{0}, total{1};
+  std::atomic<bool> stop{false};
+  std::mutex m;
+  std::condition_variable cv;
+  bool asked = false, answered = false, keep = false, finished = false;
+  Status result;
+  std::thread worker([&] {
+    Status s = SavePicture(st_.vp.page(), name, crop, [&](int64_t d, int64_t t) {
+      done = d;
+      total = t;
+      if (d < t) return !stop;
+      std::unique_lock lock(m);
+      asked = true;
+      cv.notify_all();
+      cv.wait(lock, [&] { return answered; });
+      return keep;
+    });
+    std::lock_guard lock(m);
+    result = std::move(s);
+    finished = true;
+    cv.notify_all();
+  });
+  for (;;) {
+    show_progress(done, total);
+    if (!run.keep_going(sv_.pump)) stop = true;
+    std::unique_lock lock(m);
+    if (asked && !answered) {
+      keep = !stop;
+      answered = true;
+      cv.notify_all();
+    }
+    if (cv.wait_for(lock, std::chrono::milliseconds(10), [&] { return finished || (asked && !answered); }) && finished)
+      break;
+  }
+  worker.join();
+  return result;
 }
 
 void Parameters::clear_preview() {
@@ -233,7 +284,7 @@ void Parameters::cmdPrint_Click() {
                       MsgIcon::Critical, kOmbrixTitle);
     return;
   }
-  Status s = SavePicture(st_.vp.page(), name, std::nullopt, drawing_step(*run));
+  Status s = save_picture(*run, name, std::nullopt);
   if (s)
     sv_.messages.ok("No printer is installed: the page has been written to " + name, MsgIcon::Information,
                     kOmbrixTitle);
@@ -293,7 +344,7 @@ void Parameters::Record_WMF_Click() {
   auto run = work_->begin();
   if (!run) return;
   setCursor(Qt::WaitCursor);
-  Status s = SavePicture(st_.vp.page(), name, crop_rect(), drawing_step(*run));
+  Status s = save_picture(*run, name, crop_rect());
   if (!s && run->stopped()) {
     sv_.messages.ok(StoppedText("Saving the picture", name), MsgIcon::Information, kOmbrixTitle);
     return;
