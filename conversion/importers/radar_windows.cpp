@@ -46,7 +46,6 @@ void SetNumber(QLineEdit* box, const std::optional<double>& v) {
   if (v) box->setText(Q(CStr(*v)));
 }
 const char* const kTimeZeroTip = "Enter here the number of samples to remove from each trace";
-const char* const kOutputExists = "Output file name already exists, kill this file ?";
 
 // Asks until the answer's number is not 0; nullopt when cancelled.
 std::optional<double> AskNonZero(MessageBoxes& msg, const std::string& prompt) {

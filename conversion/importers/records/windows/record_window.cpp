@@ -158,6 +158,11 @@ void RecordWindow::PickOutput(QLineEdit* box, const char* title, const char* fil
   box->setText(QString::fromStdString(*picked));
 }
 
+bool RecordWindow::MayReplace(const std::string& output) {
+  return !Existe_file(output) ||
+         cx_.sv.msg.show(kOutputExists, MsgIcon::Question, MsgButtons::YesNo, kTitle) == MsgAnswer::Yes;
+}
+
 void RecordWindow::OutputOnDoubleClick(QLineEdit* box, std::function<void()> open) {
   dbl_box_ = box;
   dbl_open_ = std::move(open);

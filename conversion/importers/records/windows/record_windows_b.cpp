@@ -92,7 +92,7 @@ void BisonWindow::Command1_Click() {
   auto ch = Whole(Text3, "Trace number per record"), ns = Whole(Text4, "Number of sample");
   auto dt = Whole(Text5, "Sample rate"), records = Whole(Text6, "Number of files to convert");
   auto h = Whole(Text7, "File Header size");
-  if (!ch || !ns || !dt || !records || !h) return;
+  if (!ch || !ns || !dt || !records || !h || !MayReplace(T(Text2))) return;
   const BisonParams p{*ch, *ns, *dt, *h};
   cx_.st.Ns = *ns;
   RecordRun run{.files = ListFiles(), .records = *records, .output = T(Text2)};
