@@ -216,7 +216,7 @@ void RadarFWindow::Lit_RAMAC() {
 void RadarFWindow::Command1_Click() {
   if (work_->running()) return;  // a second press while one runs does nothing
   // Its boxes stand over this window, also right after another box.
-  BoxesOwnedBy owned(cx_.sv, this);
+  BoxesOwnedBy owned(cx_.sv.own_boxes, this);
   MessageBoxes& msg = cx_.sv.msg;
   cx_.st.Input_File = S(Text1);
   cx_.st.Output_File = S(Text5);
@@ -343,7 +343,7 @@ void Dt1Window::Command5_Click() {
 void Dt1Window::Command3_Click() {
   if (work_->running()) return;  // a second press while one runs does nothing
   // Its boxes stand over this window, also right after another box.
-  BoxesOwnedBy owned(cx_.sv, this);
+  BoxesOwnedBy owned(cx_.sv.own_boxes, this);
   MessageBoxes& msg = cx_.sv.msg;
   cx_.st.Output_File = S(Text2);
   const std::string out = cx_.st.Output_File;

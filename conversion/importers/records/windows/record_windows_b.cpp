@@ -187,7 +187,7 @@ OyoWindow::OyoWindow(ConversionContext& cx, QWidget* parent)
 }
 
 void OyoWindow::Select_i() {
-  BoxesOwnedBy owned(cx_.sv, this);  // the channel question comes right after the dialog
+  BoxesOwnedBy owned(cx_.sv.own_boxes, this);  // the channel question comes right after the dialog
   auto files = PickRecords("OYO McSeis file selection", "Record |*.org|All files|*.*|", "*.org");
   if (!files) return;
   auto front = ReadFront(files->front(), kOyoFieldsEnd);
@@ -272,7 +272,7 @@ AmbrogeoWindow::AmbrogeoWindow(ConversionContext& cx, QWidget* parent)
 }
 
 void AmbrogeoWindow::Command5_Click() {
-  BoxesOwnedBy owned(cx_.sv, this);  // the rate question comes right after the dialog
+  BoxesOwnedBy owned(cx_.sv.own_boxes, this);  // the rate question comes right after the dialog
   auto files = PickRecords("ambrogeo file selection", "Record |*.dta|All files|*.*|", "*.dta");
   if (!files) return;
   SetList(*files);
