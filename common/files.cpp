@@ -68,6 +68,21 @@ Result<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
   return data;
 }
 
+Result<FileFront> ReadFront(const std::string& path, std::size_t n) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return Result<FileFront>::failure(path + ": " + std::strerror(errno));
+  FileFront front;
+  front.bytes.resize(n);
+  const std::size_t got = std::fread(front.bytes.data(), 1, n, f);
+  front.bytes.resize(got);
+  struct stat st {};
+  const bool bad = std::ferror(f) || ::fstat(fileno(f), &st) != 0;
+  std::fclose(f);
+  if (bad) return Result<FileFront>::failure(path + ": read error");
+  front.size = static_cast<int64_t>(st.st_size);
+  return front;
+}
+
 std::string OutputLeft(const std::string& name) {
   return name + (Existe_file(name) ? " kept as it was" : " not written");
 }
@@ -390,18 +405,20 @@ void UseLargeStandardBuffers() {
   std::setvbuf(stdout, out, _IOFBF, sizeof out);
 }
 
-bool AtomicFile::link_in(const std::vector<LeftoverChange>& with) {
+bool AtomicFile::link_as(const std::string& name) {
   const std::string proc = "/proc/self/fd/" + std::to_string(::fileno(fp_));
-  auto link_as = [&](const char* name) {
-    return ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0;
-  };
+  return ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+bool AtomicFile::link_in(const std::vector<LeftoverChange>& with) {
   // Where no file stands, the new one takes the name at once.
-  if (DiscStep(with, [&] { return link_as(dest_.c_str()); })) return true;
+  if (DiscStep(with, [&] { return link_as(dest_); })) return true;
   if (errno != EEXIST) return false;
   // Else a name beside the old file, renamed over it the next moment; a
   // killed process can leave only that whole file there, and a clean-up
   // removes it.
-  const std::string name = MakeRegistered(PatternBeside(dest_), Leftover::Remove, link_as);
+  const std::string name =
+      MakeRegistered(PatternBeside(dest_), Leftover::Remove, [&](const char* n) { return link_as(n); });
   if (name.empty()) return false;
   if (DiscStep(with, [&] { return std::rename(name.c_str(), dest_.c_str()) == 0; })) {
     ForgetTemporary(name);
@@ -413,8 +430,7 @@ bool AtomicFile::link_in(const std::vector<LeftoverChange>& with) {
   return false;
 }
 
-bool AtomicFile::commit(const std::vector<LeftoverChange>& with) {
-  if (!fp_) return false;
+bool AtomicFile::finish() {
   bool good = !failed_;
   if (good && (std::fflush(fp_) != 0 || std::ferror(fp_))) {
     error_ = target_ + ": " + std::strerror(errno);  // a full disc, or a file-size limit (EFBIG)
@@ -427,6 +443,30 @@ bool AtomicFile::commit(const std::vector<LeftoverChange>& with) {
     error_ = target_ + ": " + std::strerror(errno);
     good = false;
   }
+  return good;
+}
+
+Result<std::string> AtomicFile::commit_beside() {
+  using R = Result<std::string>;
+  if (!fp_) return R::failure(error_.empty() ? target_ + ": write failed" : error_);
+  bool good = finish();
+  // A file written under a name of its own already has one.
+  std::string name = temp_;
+  if (good && name.empty()) {
+    name = MakeRegistered(PatternBeside(dest_), Leftover::Remove, [&](const char* n) { return link_as(n); });
+    if (name.empty()) error_ = MakeError(target_), good = false;
+  }
+  if (std::fclose(fp_) != 0 && !temp_.empty()) good = false;
+  fp_ = nullptr;
+  temp_.clear();
+  if (good) return name;
+  if (!name.empty()) RemoveTemporary(name);
+  return R::failure(error_.empty() ? target_ + ": write failed" : error_);
+}
+
+bool AtomicFile::commit(const std::vector<LeftoverChange>& with) {
+  if (!fp_) return false;
+  bool good = finish();
   const bool named = !temp_.empty();
   if (good && !named && !link_in(with)) {
     error_ = target_ + ": " + std::strerror(errno);

@@ -31,6 +31,15 @@ std::optional<int64_t> FileLength(const std::string& path);
 
 Result<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
 
+// The first `n` bytes of a file (all of a shorter one) and its whole length:
+// what a header is read from without reading the file. A failure is worded
+// as ReadWholeFile words it.
+struct FileFront {
+  std::vector<uint8_t> bytes;
+  int64_t size = 0;
+};
+Result<FileFront> ReadFront(const std::string& path, std::size_t n);
+
 // True when both names lead to the same file (or the same path when neither exists).
 bool SameFile(const std::string& a, const std::string& b);
 
@@ -76,9 +85,16 @@ class AtomicFile {
   // (and drops the new file) on any failure. `with`: registrations that
   // change as the target takes the new file, in the same step (see DiscStep).
   bool commit(const std::vector<LeftoverChange>& with = {});
+  // As commit(), but the whole file takes a name of its own beside the
+  // target ("." + its name + a unique ending, removed by the clean-up of
+  // SIGTERM, SIGINT and SIGHUP), given back, in place of the target's: for
+  // files that take their names together (MoveFileOver, one by one).
+  Result<std::string> commit_beside();
   void discard();
 
  private:
+  bool finish();  // flushed, the old file's owner and mode, on the disc
+  bool link_as(const std::string& name);  // the unnamed file under `name`
   bool link_in(const std::vector<LeftoverChange>& with);
 
   // dest_: target_, or the file its link leads to; temp_: the new file's

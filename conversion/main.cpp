@@ -2,10 +2,10 @@
 #include <QApplication>
 
 #include <clocale>
-#include <utility>
 
 #include "conversion/shell/start_window.hpp"
 #include "platform/folders.hpp"
+#include "platform/qtbase/box_owner.hpp"
 #include "platform/qtbase/dialogs.hpp"
 #include "platform/qtbase/qt_messages.hpp"
 #include "platform/qtbase/qt_pump.hpp"
@@ -29,12 +29,7 @@ int main(int argc, char** argv) {
   StartWindow window(state, services, ConversionWindows());
   messages.set_parent(&window);
   dialogs.set_parent(&window);
-  QWidget* box_owner = nullptr;
-  services.own_boxes = [&](QWidget* w) {
-    messages.set_parent(w ? w : &window);
-    dialogs.set_parent(w ? w : &window);
-    return std::exchange(box_owner, w);
-  };
+  services.own_boxes = OwnBoxesOf(messages, dialogs, &window);
   window.Form_Load();
   window.show();
   app.setQuitOnLastWindowClosed(true);

@@ -7,6 +7,7 @@
 #include "boardlink/window/rs232.hpp"
 #include "korvan/window/main_window.hpp"
 #include "platform/folders.hpp"
+#include "platform/qtbase/box_owner.hpp"
 #include "platform/qtbase/dialogs.hpp"
 #include "platform/qtbase/qt_messages.hpp"
 #include "platform/qtbase/qt_pump.hpp"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   window.resize(1024, 720);
   messages.set_parent(&window);
   dialogs.set_parent(&window);
+  services.own_boxes = OwnBoxesOf(messages, dialogs, &window);
   services.show_port_dialog = [&] { korvan::ShowPortDialog(window); };
   // Closed during its start-up: nothing is left to run, and the port goes
   // with the window.

@@ -87,7 +87,7 @@ std::optional<double> Ascii2SuWindow::AskNonZero(const std::string& prompt, cons
 
 void Ascii2SuWindow::Command1_Click() {
   if (work_->running()) return;  // a second press while one runs does nothing
-  BoxesOwnedBy owned(cx_.sv, this);  // the questions come right after the dialog
+  BoxesOwnedBy owned(cx_.sv.own_boxes, this);  // the questions come right after the dialog
   FileDialogSpec d;
   d.title = "ASCII file selection";
   d.filter = "TXT file |*.TXT";
@@ -148,7 +148,7 @@ void Ascii2SuWindow::Command2_Click() {
 
 void Ascii2SuWindow::convert_ascii() {
   if (work_->running()) return;  // a second press while one runs does nothing
-  BoxesOwnedBy owned(cx_.sv, this);
+  BoxesOwnedBy owned(cx_.sv.own_boxes, this);
   // Everything is asked before the run begins: a close under a box is
   // dropped, and the user's answers stand.
   const RunWork work = Convert();

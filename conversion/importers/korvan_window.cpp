@@ -102,7 +102,7 @@ bool KorvanWindow::eventFilter(QObject* obj, QEvent* ev) {
 }
 
 void KorvanWindow::Command6_Click() {
-  BoxesOwnedBy owned(cx_.sv, this);  // the second dialog comes right after the first
+  BoxesOwnedBy owned(cx_.sv.own_boxes, this);  // the second dialog comes right after the first
   Select_i();
   Read_info_file();
 }

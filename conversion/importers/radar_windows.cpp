@@ -46,7 +46,6 @@ void SetNumber(QLineEdit* box, const std::optional<double>& v) {
   if (v) box->setText(Q(CStr(*v)));
 }
 const char* const kTimeZeroTip = "Enter here the number of samples to remove from each trace";
-const char* const kOutputExists = "Output file name already exists, kill this file ?";
 
 // Asks until the answer's number is not 0; nullopt when cancelled.
 std::optional<double> AskNonZero(MessageBoxes& msg, const std::string& prompt) {
@@ -217,7 +216,7 @@ void RadarFWindow::Lit_RAMAC() {
 void RadarFWindow::Command1_Click() {
   if (work_->running()) return;  // a second press while one runs does nothing
   // Its boxes stand over this window, also right after another box.
-  BoxesOwnedBy owned(cx_.sv, this);
+  BoxesOwnedBy owned(cx_.sv.own_boxes, this);
   MessageBoxes& msg = cx_.sv.msg;
   cx_.st.Input_File = S(Text1);
   cx_.st.Output_File = S(Text5);
@@ -344,7 +343,7 @@ void Dt1Window::Command5_Click() {
 void Dt1Window::Command3_Click() {
   if (work_->running()) return;  // a second press while one runs does nothing
   // Its boxes stand over this window, also right after another box.
-  BoxesOwnedBy owned(cx_.sv, this);
+  BoxesOwnedBy owned(cx_.sv.own_boxes, this);
   MessageBoxes& msg = cx_.sv.msg;
   cx_.st.Output_File = S(Text2);
   const std::string out = cx_.st.Output_File;

@@ -60,6 +60,8 @@ inline constexpr int32_t kMaxTraceNumber = 32767;
 // The record importers convert at most 99 records a run.
 inline constexpr int kMaxRecords = 99;
 inline constexpr const char* kMaximumRecords = "Maximum 99 records";
+// Asked before an import that would replace an existing output.
+inline constexpr const char* kOutputExists = "Output file name already exists, kill this file ?";
 // Cuts `records` to 99; true when it was cut (the window then shows
 // kMaximumRecords once and goes on with the first 99).
 bool LimitRecords(int& records);

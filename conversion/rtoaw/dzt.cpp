@@ -1,17 +1,21 @@
 #include "conversion/rtoaw/dzt.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <memory>
 
 #include "common/bytes.hpp"
 #include "common/files.hpp"
+#include "conversion/shell/move_together.hpp"
 
 namespace keld::rtoaw {
 
-Result<DztHeader> ReadDztHeader(std::span<const uint8_t> b) {
+Result<DztHeader> ReadDztHeader(std::span<const uint8_t> b, int64_t length) {
   using R = Result<DztHeader>;
-  if (b.size() < 1024) return R::failure("too short for a DZT file (" + std::to_string(b.size()) + " bytes, the header alone is 1024)");
+  if (length < 0) length = static_cast<int64_t>(b.size());
+  if (b.size() < 1024 || length < 1024)
+    return R::failure("too short for a DZT file (" + std::to_string(length) + " bytes, the header alone is 1024)");
   DztHeader h;
   const int data = get_u16le(&b[2]);
   h.samples = get_u16le(&b[4]);
@@ -27,13 +31,21 @@ Result<DztHeader> ReadDztHeader(std::span<const uint8_t> b) {
   if (h.channels < 1 || h.channels > 16)
     return R::failure("the DZT header gives " + std::to_string(h.channels) + " channels");
   h.data_offset = data < 1024 ? static_cast<int64_t>(data) * 1024 : static_cast<int64_t>(data) * h.channels;
-  if (h.data_offset < 128 || h.data_offset > static_cast<int64_t>(b.size()))
+  if (h.data_offset < 128 || h.data_offset > length)
     return R::failure("the DZT header puts the data at byte " + std::to_string(h.data_offset) +
-                      ", outside the file of " + std::to_string(b.size()) + " bytes");
-  const int64_t data_bytes = static_cast<int64_t>(b.size()) - h.data_offset;
+                      ", outside the file of " + std::to_string(length) + " bytes");
+  const int64_t data_bytes = length - h.data_offset;
   h.scans = data_bytes / h.scan_bytes();
   h.cut_bytes = data_bytes % h.scan_bytes();
   if (h.scans < 1) return R::failure("the DZT file holds no whole scan");
+  return h;
+}
+
+Result<DztHeader> ReadDztHeaderOf(const std::string& in) {
+  auto front = ReadFront(in, 1024);
+  if (!front) return Result<DztHeader>::failure(front.error());
+  auto h = ReadDztHeader(front->bytes, front->size);
+  if (!h) return Result<DztHeader>::failure(in + ": " + h.error());
   return h;
 }
 
@@ -75,6 +87,28 @@ std::string ChannelFileName(const std::string& name, int channel, int channels) 
   return name.substr(0, dot) + "_ch" + std::to_string(channel + 1) + name.substr(dot);
 }
 
+std::vector<std::string> ChannelFileNames(const std::string& name, int channels) {
+  std::vector<std::string> names;
+  for (int c = 0; c < std::max(channels, 1); ++c) names.push_back(ChannelFileName(name, c, channels));
+  return names;
+}
+
+std::string ReplaceQuestion(const std::vector<std::string>& names) {
+  std::vector<std::string> there;
+  for (const std::string& n : names)
+    if (Existe_file(n)) there.push_back(n);
+  if (there.size() == 1) return there.front() + " already exists. Replace it?";
+  std::string text;
+  for (const std::string& n : there) text += n + "\n";
+  return text.empty() ? "" : text + "already exist. Replace them?";
+}
+
+std::string StoppedDztText(const std::vector<std::string>& names) {
+  std::string text = "Conversion stopped: ";
+  for (size_t i = 0; i < names.size(); ++i) text += (i ? "\n" : "") + OutputLeft(names[i]);
+  return text;
+}
+
 std::string DescribeDzt(const DztHeader& h) {
   char text[400];
   std::snprintf(text, sizeof text,
@@ -101,30 +135,44 @@ Result<std::vector<std::string>> ConvertDzt(const std::string& in, const std::st
   auto h = ReadDztHeader(*bytes);
   if (!h) return R::failure(in + ": " + h.error());
   if (header) *header = *h;
-  std::vector<std::string> names;
+  const std::vector<std::string> names = ChannelFileNames(out, h->channels);
+  for (const std::string& n : names)
+    if (SameFile(in, n)) return R::failure("Same Input / Output");
   std::vector<std::unique_ptr<AtomicFile>> files;
-  for (int c = 0; c < h->channels; ++c) {
-    names.push_back(ChannelFileName(out, c, h->channels));
-    if (SameFile(in, names.back())) return R::failure("Same Input / Output");
-    files.push_back(std::make_unique<AtomicFile>(names.back()));
-    if (!files.back()->is_open()) return R::failure(CannotWrite(names.back(), files.back()->error()));
+  for (const std::string& n : names) {
+    files.push_back(std::make_unique<AtomicFile>(n));
+    if (!files.back()->is_open()) return R::failure(CannotWrite(n, files.back()->error()));
     files.back()->useLargeBuffer();
   }
   // One line (a sample of every scan) at a time: the text of a long profile
   // is never held whole, and the window answers between lines.
   const int64_t all = static_cast<int64_t>(h->samples) * h->channels;
   std::string line;
-  for (int c = 0; c < h->channels; ++c)
+  for (size_t c = 0; c < files.size(); ++c)
     for (int i = 0; i < h->samples; ++i) {
       line.clear();
-      AppendDztLine(*bytes, *h, c, i, line);
-      if (!files[static_cast<size_t>(c)]->write(line))
-        return R::failure(CannotWrite(names[static_cast<size_t>(c)], files[static_cast<size_t>(c)]->error()));
+      AppendDztLine(*bytes, *h, static_cast<int>(c), i, line);
+      if (!files[c]->write(line)) return R::failure(CannotWrite(names[c], files[c]->error()));
       if (go_on && !go_on(static_cast<int64_t>(c) * h->samples + i + 1, all))
-        return R::failure(StoppedText("Conversion", out));
+        return R::failure(StoppedDztText(names));
     }
-  for (size_t c = 0; c < files.size(); ++c)
-    if (!files[c]->commit()) return R::failure(CannotWrite(names[c], files[c]->error()));
+  if (files.size() == 1) {
+    if (!files[0]->commit()) return R::failure(CannotWrite(names[0], files[0]->error()));
+    return names;
+  }
+  // Several files take their names together, each whole under a name of its
+  // own first: a failure on the last puts every old one back.
+  std::vector<conversion::Move> moves;
+  const auto drop = [&](const std::string& why) {
+    for (const conversion::Move& m : moves) RemoveTemporary(m.from);
+    return R::failure(why);
+  };
+  for (size_t c = 0; c < files.size(); ++c) {
+    auto beside = files[c]->commit_beside();
+    if (!beside) return drop(CannotWrite(names[c], beside.error()));
+    moves.push_back({*beside, names[c]});
+  }
+  if (Status moved = conversion::MoveTogether(moves); !moved) return R::failure("Cannot write " + moved.error);
   return names;
 }
 

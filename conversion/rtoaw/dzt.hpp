@@ -28,10 +28,14 @@ struct DztHeader {
   double interval_ns() const { return samples > 0 ? range_ns / samples : 0; }
 };
 
-// The header, every field checked against the file. The data start is the
-// header's own size field (a value below 1024 counts in blocks of 1024 bytes,
-// one header block per channel).
-Result<DztHeader> ReadDztHeader(std::span<const uint8_t> bytes);
+// The header, every field checked against the file of `length` bytes whose
+// first bytes are `bytes` (the whole file when `length` is negative). The
+// data start is the header's own size field (a value below 1024 counts in
+// blocks of 1024 bytes, one header block per channel).
+Result<DztHeader> ReadDztHeader(std::span<const uint8_t> bytes, int64_t length = -1);
+// The header of the file `in`, from its first 1024 bytes and its length; an
+// error names the file.
+Result<DztHeader> ReadDztHeaderOf(const std::string& in);
 
 // Sample `i` of scan `scan` of `channel` (all from 0) as a signed value.
 int64_t DztSample(std::span<const uint8_t> bytes, const DztHeader& h, int channel, int64_t scan, int i);
@@ -45,6 +49,16 @@ std::string DztColumnsText(std::span<const uint8_t> bytes, const DztHeader& h, i
 // The text file of channel `channel` (from 0) of `channels`: the name itself
 // for one channel, else the name with "_ch<N>" before its extension.
 std::string ChannelFileName(const std::string& name, int channel, int channels);
+// The names of all the text files of `channels`.
+std::vector<std::string> ChannelFileNames(const std::string& name, int channels);
+
+// Before a conversion writes `names`: "<name> already exists. Replace it?",
+// or the names that exist, one a line, then "already exist. Replace them?";
+// "" when none does.
+std::string ReplaceQuestion(const std::vector<std::string>& names);
+// After a stopped one: "Conversion stopped: " and what is left of each name
+// (OutputLeft), one a line.
+std::string StoppedDztText(const std::vector<std::string>& names);
 
 // Describes the header for the window and the command line.
 std::string DescribeDzt(const DztHeader& h);
@@ -58,9 +72,10 @@ std::string DztCutText(const std::string& in, const DztHeader& h);
 using DztGoOn = std::function<bool(int64_t done, int64_t all)>;
 
 // Reads `in`, writes one text file per channel, each as an unnamed file
-// beside its name, line after line; all are linked in only once every one is
-// whole, so a failure or a stop (the reason then StoppedText's) leaves the
-// old files as they were. The names written, or the reason nothing was.
+// beside its name, line after line; they take their names only once every one
+// is whole, all together (a failure on the last puts back every old one), so
+// a failure or a stop (the reason then StoppedDztText's) leaves the old files
+// as they were. The names written, or the reason nothing was.
 Result<std::vector<std::string>> ConvertDzt(const std::string& in, const std::string& out, DztHeader* header = nullptr,
                                             const DztGoOn& go_on = {});
 

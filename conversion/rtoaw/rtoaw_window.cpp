@@ -6,7 +6,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "common/files.hpp"
 #include "conversion/rtoaw/dzt.hpp"
 #include "platform/qtbase/work_guard.hpp"
 
@@ -67,8 +66,7 @@ void RtoawWindow::Command1_Click() {
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) txt.resize(dot);
   Text2->setText(Q(txt + ".txt"));
   Label2->clear();
-  auto bytes = ReadWholeFile(*chosen);
-  auto h = bytes ? ReadDztHeader(*bytes) : Result<DztHeader>::failure(bytes.error());
+  auto h = ReadDztHeaderOf(*chosen);
   const std::string cut = h ? DztCutText(*chosen, *h) : "";
   Label1->setText(Q(h ? DescribeDzt(*h) + (cut.empty() ? "" : "\n" + cut) : h.error()));
 }
@@ -91,28 +89,32 @@ void RtoawWindow::Command3_Click() {
   Label2->clear();
   if (in.empty() || out.empty()) return msg_.ok("File name missing", MsgIcon::Exclamation, kRtoawTitle);
   // Asked before the run: a close under the question is dropped, as under
-  // any box of a window with no run on, and the user's answer stands.
-  if (Existe_file(out) && !msg_.yes(out + " already exists. Replace it?", MsgIcon::Question, kRtoawTitle)) return;
+  // any box of a window with no run on, and the user's answer stands. It
+  // names the files the run writes: one a channel, which the header says.
+  auto header = ReadDztHeaderOf(in);
+  const std::vector<std::string> names = ChannelFileNames(out, header ? header->channels : 1);
+  if (const std::string ask = ReplaceQuestion(names); !ask.empty() && !msg_.yes(ask, MsgIcon::Question, kRtoawTitle))
+    return;
   // The window answers between lines; a close stops the run, and the old
   // text stays until a whole new one replaces it.
   auto run = work_->begin();
   if (!run) return;
   DztHeader h;
-  auto names = ConvertDzt(in, out, &h, [&](int64_t done, int64_t all) {
+  auto written = ConvertDzt(in, out, &h, [&](int64_t done, int64_t all) {
     ProgressBar1->setRange(0, static_cast<int>(all));
     ProgressBar1->setValue(static_cast<int>(done));
     return run->keep_going(pump_);
   });
-  if (!names) {
+  if (!written) {
     ProgressBar1->reset();  // no progress shown beside a failure
-    if (run->stopped()) return msg_.ok(StoppedText("Conversion", out), MsgIcon::Information, kRtoawTitle);
-    return msg_.ok(names.error(), MsgIcon::Critical, kRtoawTitle);
+    if (run->stopped()) return msg_.ok(StoppedDztText(names), MsgIcon::Information, kRtoawTitle);
+    return msg_.ok(written.error(), MsgIcon::Critical, kRtoawTitle);
   }
   // A scan cut short is said first, and the rest is not said to be all.
   const std::string cut = DztCutText(in, h);
   Label2->setText(cut.empty() ? "Converted" : "Converted without the cut scan");
   std::string text = cut.empty() ? "" : cut + "\n";
-  for (const std::string& n : *names) text += n + "\n";
+  for (const std::string& n : *written) text += n + "\n";
   msg_.ok(text + (cut.empty() ? "has been recorded: " : "has been recorded without it: ") + std::to_string(h.scans) +
               " traces of " + std::to_string(h.samples) + " samples per trace (type " + std::to_string(h.samples) +
               " into step 2), sample interval " + std::to_string(h.interval_ns()) + " ns",

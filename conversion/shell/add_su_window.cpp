@@ -88,7 +88,7 @@ void AddSuWindow::Affiche_file(const std::vector<std::string>& paths) {
 }
 
 void AddSuWindow::Command1_Click() {
-  BoxesOwnedBy owned(cx_.sv, this);  // what the selection says comes right after the dialog
+  BoxesOwnedBy owned(cx_.sv.own_boxes, this);  // what the selection says comes right after the dialog
   FileDialogSpec d;
   d.folder = cx_.st.Work_Dir;
   d.title = "SU file to convert selection";
@@ -103,7 +103,7 @@ void AddSuWindow::Command1_Click() {
 void AddSuWindow::Command2_Click() {
   if (work_->running()) return;  // a second press while one runs does nothing
   // Its boxes stand over this window, also right after another box.
-  BoxesOwnedBy owned(cx_.sv, this);
+  BoxesOwnedBy owned(cx_.sv.own_boxes, this);
   MessageBoxes& msg = cx_.sv.msg;
   ConversionState& st = cx_.st;
   st.Output_File = Text2->text().toStdString();

@@ -9,6 +9,7 @@
 #include "conversion/shell/state.hpp"
 #include "platform/messages.hpp"
 #include "platform/process.hpp"
+#include "platform/qtbase/box_owner.hpp"
 #include "platform/pump.hpp"
 #include "platform/qtbase/dialogs.hpp"
 
@@ -30,27 +31,8 @@ struct ConversionServices {
   std::function<void()> beep;  // the refused-key beep
   // Makes `window` the owner of the boxes and dialogs that find no active
   // window to belong to (nullptr: the start window) and gives back the one
-  // before. Right after a dialog closes no window is active for a moment: a
-  // box shown then would belong to the start window and bring it over the
-  // window that asked.
-  std::function<QWidget*(QWidget* window)> own_boxes = {};
-};
-
-// While it lives, the boxes and dialogs of `window`'s handler belong to it.
-class BoxesOwnedBy {
- public:
-  BoxesOwnedBy(ConversionServices& sv, QWidget* window) : sv_(sv) {
-    if (sv_.own_boxes) before_ = sv_.own_boxes(window);
-  }
-  ~BoxesOwnedBy() {
-    if (sv_.own_boxes) sv_.own_boxes(before_);
-  }
-  BoxesOwnedBy(const BoxesOwnedBy&) = delete;
-  BoxesOwnedBy& operator=(const BoxesOwnedBy&) = delete;
-
- private:
-  ConversionServices& sv_;
-  QWidget* before_ = nullptr;
+  // before (see BoxesOwnedBy).
+  OwnBoxes own_boxes = {};
 };
 
 struct ConversionContext;

@@ -130,7 +130,7 @@ void ConvertWindow::TypeChosen(const std::string& type) {
 }
 
 void ConvertWindow::Lecture() {
-  BoxesOwnedBy owned(cx_.sv, this);
+  BoxesOwnedBy owned(cx_.sv.own_boxes, this);
   const ConvertTypeTexts* t = FindConvertType(type_);
   if (!t) return;
   FileDialogSpec d;
@@ -159,7 +159,7 @@ void ConvertWindow::Choix_out() {
 void ConvertWindow::Command2_Click() {
   if (work_->running()) return;  // a second press while one runs does nothing
   // Its boxes stand over this window, also right after another box.
-  BoxesOwnedBy owned(cx_.sv, this);
+  BoxesOwnedBy owned(cx_.sv.own_boxes, this);
   const std::string type = type_;
   // Everything is asked before the run begins: a close under a box is
   // dropped, and the user's answers stand.

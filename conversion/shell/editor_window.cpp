@@ -149,7 +149,7 @@ void EditorWindow::open_Click() {
   d.name = "*.TXT";
   d.folder = cx_.st.Work_Dir;
   d.must_exist = true;
-  BoxesOwnedBy owned(cx_.sv, this);  // a refusal comes right after the dialog
+  BoxesOwnedBy owned(cx_.sv.own_boxes, this);  // a refusal comes right after the dialog
   auto picked = cx_.sv.dialogs.open_file(d);
   if (!picked || picked->empty()) return;  // a cancelled dialog leaves the text
   if (!Load(*picked)) {
@@ -160,7 +160,7 @@ void EditorWindow::open_Click() {
 }
 
 void EditorWindow::save_Click() {
-  BoxesOwnedBy owned(cx_.sv, this);  // a refusal comes right after the dialog
+  BoxesOwnedBy owned(cx_.sv.own_boxes, this);  // a refusal comes right after the dialog
   FileDialogSpec d;
   d.title = "Text selection";
   d.filter = "SU Batch File |*.BAT|Text files|*.txt|All files|*.*|";

@@ -204,7 +204,7 @@ bool SegyWindow::Problem(const std::string& what, const BatchOutcome* r) {
 void SegyWindow::Select_i() {
   if (work_->running()) return;  // a second press while one runs does nothing
   // The boxes after the dialog stand over this window, not the start window.
-  BoxesOwnedBy owned(cx_.sv, this);
+  BoxesOwnedBy owned(cx_.sv.own_boxes, this);
   FileDialogSpec desc{"SEG-Y file selection", cx_.st.Work_Dir, "Record |*.sgy|All files|*.*|", "*.sgy", true};
   auto chosen = cx_.sv.dialogs.open_files(desc);
   if (!chosen || chosen->empty()) return;  // Cancel changes nothing
@@ -292,7 +292,7 @@ void SegyWindow::Command2_Click() {
   ProgressBar1->reset();
   Text10->setText("  ");
   BusyPointer busy(this);
-  BoxesOwnedBy owned(cx_.sv, this);  // its questions come one after another
+  BoxesOwnedBy owned(cx_.sv.own_boxes, this);  // its questions come one after another
   const int32_t n = BoxNumber(S(Text11));
   cx_.st.Nb_Files = static_cast<int16_t>(std::clamp(n, 0, 32767));
   Lit_ini(cx_.st);
@@ -450,7 +450,7 @@ void SegyWindow::Command5_Click() {
   auto run = work_->begin();
   if (!run || List1->count() == 0) return;
   BusyPointer busy(this);
-  BoxesOwnedBy owned(cx_.sv, this);
+  BoxesOwnedBy owned(cx_.sv.own_boxes, this);
   Lit_ini(cx_.st);
   std::vector<std::string> listed;
   for (int i = 0; i < List1->count(); ++i) listed.push_back(List1->item(i)->text().toStdString());

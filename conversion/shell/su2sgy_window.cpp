@@ -97,7 +97,7 @@ Su2SgyWindow::Su2SgyWindow(ConversionContext& cx, QWidget* parent) : QWidget(par
 void Su2SgyWindow::Command1_Click() { close(); }
 
 void Su2SgyWindow::Command3_Click() {
-  BoxesOwnedBy owned(cx_.sv, this);  // a refusal comes right after the dialog
+  BoxesOwnedBy owned(cx_.sv.own_boxes, this);  // a refusal comes right after the dialog
   auto name = cx_.sv.dialogs.open_file({"SU file selection", cx_.st.Work_Dir, "SU file |*.SU*|All files|*.*|", "*.SU", true});
   if (!name) return;  // Cancel changes nothing
   // A file the layout check refuses is not taken: the boxes keep the last
@@ -126,7 +126,7 @@ void Su2SgyWindow::Command5_Click() { cx_.sv.msg.ok(Su2SgyHelpText(cx_.st.CrLf),
 void Su2SgyWindow::Command2_Click() {
   if (work_->running()) return;  // a second press while one runs does nothing
   BusyPointer busy(this);
-  BoxesOwnedBy owned(cx_.sv, this);
+  BoxesOwnedBy owned(cx_.sv.own_boxes, this);
   const std::string I = BatchPath(Trim(S(Text1))), O = BatchPath(Trim(S(Text2)));
   // A path typed in the box is the input as much as one chosen in the dialog.
   if (I.empty() || O.empty()) return cx_.sv.msg.ok(kFileNameMissing, MsgIcon::Exclamation, kTitle);

@@ -396,7 +396,7 @@ TEST_F(MidRun, ImportsStopBetweenTracesWhenClosedOrQuit) {
     size_t boxes_shown;                   // the output's question, Info's text, what the stop left
   } imports[] = {
       {7, {{"Text3", "64"}, {"Text4", "8000"}, {"Text7", "0"}, {"Text8", "0"}, {"Text2", out}}, "Command1",
-       {"Command2"}, 2},
+       {"Command2"}, 3},
       {12, {{"Text1", rd3}, {"Text5", out}, {"Text2", "8000"}, {"Text6", "512"}, {"Text4", "0.5"}}, "Command1", {}, 2},
       {17, {{"Text1", dt1}, {"Text2", out}, {"Text8", "8000"}, {"Text6", "512"}, {"Text5", "0.5"}}, "Command3",
        {"Command5"}, 3},

@@ -141,13 +141,13 @@ void Excelf::Transfert_Tableur() {
         whole = static_cast<bool>(written);
       }
     }
-    // A close or Cancel meanwhile: nothing more is asked, and the window
-    // goes once the run has unwound.
-    if (run->stopped()) {
-      if (!whole)
-        boxes.ok(StoppedText("Writing the spreadsheet", copy), MsgIcon::Information, kKeysheetTitle);
-      return;
-    }
+    // A close or Cancel meanwhile: nothing more is asked, what is on the
+    // disc is said, and the window goes once the run has unwound.
+    if (run->stopped())
+      return boxes.ok(whole ? copy + " has been written whole; stopped before it was opened. " + path +
+                                  " is as it was."
+                            : StoppedText("Writing the spreadsheet", copy),
+                      MsgIcon::Information, kKeysheetTitle);
     if (!words) return boxes.ok(words.error(), MsgIcon::Exclamation, kKeysheetTitle);
     if (!written)
       return boxes.ok(written.error + " " + path + " is as it was.", MsgIcon::Exclamation, kKeysheetTitle);

@@ -144,8 +144,14 @@ TEST_F(JoinTest, AnExistingOutputIsReplacedOnlyAfterYesTwice) {
   Pick(files);
   const std::string out = DataDir(h) + "/SHOT1001_raw.su";
   keld::testing::WriteText(out, "old output");
+  // The questions stand over the joining window, the owner before comes back.
+  QWidget *owner = &w, *under = nullptr;
+  h.services.own_boxes = [&](QWidget* window) { return std::exchange(owner, window); };
+  h.messages.while_shown = [&](const MessageShown&) { under = owner; };
   h.messages.answer(MsgAnswer::No);
   Button("Command2")->click();
+  EXPECT_EQ(under, win);
+  EXPECT_EQ(owner, &w);
   ASSERT_EQ(h.messages.shown.size(), 1u);
   EXPECT_EQ(h.messages.last().text, out + " file already exists, append new files ?");
   EXPECT_EQ(h.messages.last().buttons, MsgButtons::YesNo);

@@ -12,7 +12,7 @@
 #include "common/files.hpp"
 #include "korvan/engine/su_join.hpp"
 #include "korvan/window/main_window.hpp"
-#include "platform/qtbase/qt_messages.hpp"
+#include "platform/qtbase/box_owner.hpp"
 #include "platform/qtbase/work_guard.hpp"
 
 namespace keld::korvan {
@@ -20,26 +20,6 @@ namespace keld::korvan {
 namespace {
 constexpr const char* kTitle = Korvan::kTitle;
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-// While it lives, the boxes of a handler of `window` stand over it. Right
-// after a box closes no window is active for a moment: the next box would
-// belong to the main window and bring it over the one that asks.
-class BoxesOver {
- public:
-  BoxesOver(MessageBoxes& msg, QWidget* window, QWidget* main)
-      : boxes_(dynamic_cast<QtMessageBoxes*>(&msg)), main_(main) {
-    if (boxes_) boxes_->set_parent(window);
-  }
-  ~BoxesOver() {
-    if (boxes_) boxes_->set_parent(main_);
-  }
-  BoxesOver(const BoxesOver&) = delete;
-  BoxesOver& operator=(const BoxesOver&) = delete;
-
- private:
-  QtMessageBoxes* boxes_;
-  QWidget* main_;
-};
 }  // namespace
 
 AddSuFilesWindow::AddSuFilesWindow(Korvan& main) : QWidget(nullptr, Qt::Window), main_(main) {
@@ -157,7 +137,7 @@ void AddSuFilesWindow::Command2_Click() {
   if (work_->running()) return;  // a second press while one runs does nothing
   KorvanState& st = main_.st;
   MessageBoxes& msg = main_.sv.msg;
-  const BoxesOver owned(msg, this, &main_);
+  const BoxesOwnedBy owned(main_.sv.own_boxes, this);  // its questions come one after another
   Pointers(true);
   st.Fichier_Sortie = Text2->text().toStdString();
   std::vector<std::string> inputs;

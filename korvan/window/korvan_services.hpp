@@ -8,6 +8,7 @@
 #include "platform/messages.hpp"
 #include "platform/process.hpp"
 #include "platform/pump.hpp"
+#include "platform/qtbase/box_owner.hpp"
 #include "platform/qtbase/dialogs.hpp"
 
 namespace keld::board {
@@ -31,6 +32,9 @@ struct KorvanServices {
   std::function<void()> show_port_dialog;
   // The system beep of refused keys.
   std::function<void()> beep;
+  // Makes a window the owner of the boxes and dialogs that find no active
+  // window to belong to (see BoxesOwnedBy).
+  OwnBoxes own_boxes = {};
 };
 
 }  // namespace keld::korvan

@@ -45,6 +45,14 @@ Status DesktopSpreadsheet::show(const std::string& path) {
   return Status::good();
 }
 
+Status FakeSpreadsheet::write(const std::string& template_path, const std::string& path,
+                              const std::string& sheet_name, Sheet cells, SheetSize limits,
+                              const SheetProgress& go_on) {
+  Status s = SpreadsheetExchange::write(template_path, path, sheet_name, std::move(cells), limits, go_on);
+  if (s && written) written(path);
+  return s;
+}
+
 Status FakeSpreadsheet::show(const std::string& path) {
   shown.push_back(path);
   if (!present) return Status::failure("No spreadsheet program could open " + path + ".");

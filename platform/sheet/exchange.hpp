@@ -46,9 +46,13 @@ class DesktopSpreadsheet : public SpreadsheetExchange {
 // (it may change the file). With `present` false there is no program.
 class FakeSpreadsheet : public SpreadsheetExchange {
  public:
+  // The real write; then, once the file is whole, `written` (what the user
+  // does in the window meanwhile).
+  Status write(const std::string& template_path, const std::string& path, const std::string& sheet_name, Sheet cells,
+               SheetSize limits, const SheetProgress& go_on = {}) override;
   Status show(const std::string& path) override;
   bool present = true;
-  std::function<void(const std::string& path)> user;
+  std::function<void(const std::string& path)> user, written;
   std::vector<std::string> shown;
 };
 

@@ -391,8 +391,9 @@ TEST(ClosesUnderBoxes, TheUserAnswersEveryBoxAndOnlyARunEndsWithTheWindow) {
        Convert(17, "Command3", "Text2",
                {{"Text1", Radar(128)}, {"Text8", "4"}, {"Text6", "8"}, {"Text5", "1"}, {"Text4", "1"}},
                {"Output file name already exists, kill this file ?", "OK, Conversion done"}, radar_bytes)},
-      {"conversion", "under a record importer's \"Maximum 99 records\" (the first 99 converted)",
-       [&](Answerer&, std::function<QWidget*()>& target) {
+      {"conversion", "under a record importer's \"Maximum 99 records\" (the output exists, Yes; the first 99 converted)",
+       [&](Answerer& a, std::function<QWidget*()>& target) {
+         a.under = "Maximum 99 records";
          Conversion c(d);
          std::vector<std::string> records;  // of one channel of 4 samples
          for (int r = 0; r < 100; ++r) records.push_back(Input("R" + std::to_string(r), std::string(8, '\1')));
@@ -401,10 +402,12 @@ TEST(ClosesUnderBoxes, TheUserAnswersEveryBoxAndOnlyARunEndsWithTheWindow) {
          target = [w] { return w; };
          w->findChild<QPushButton*>("Command3")->click();
          Conversion::Set(w, {{"Text2", out}, {"Text3", "1"}, {"Text4", "4"}, {"Text7", "0"}, {"Text8", "0"}});
+         keld::testing::WriteText(out, "the import of last week");
          w->findChild<QPushButton*>("Command1")->click();
          EXPECT_TRUE(Settled() && w->isVisible());
          EXPECT_EQ(FileLength(out).value_or(0), 99 * (240 + 4 * 4));
-         return std::vector<std::string>{"Maximum 99 records", "Record 100 left out: Maximum 99 records"};
+         return std::vector<std::string>{"Output file name already exists, kill this file ?", "Maximum 99 records",
+                                         "Record 100 left out: Maximum 99 records"};
        }},
       // The user's Yes stands in korvan: each question is asked before its run.
       {"korvan", "under the question of Save as (the record exists, Yes)",

@@ -181,28 +181,43 @@ TEST(Dzt, TheProgramWritesOneFilePerChannel) {
                                " 2>&1 >/dev/null)", &out), 1);
   EXPECT_EQ(out, "rtoaw: " + d / "cut.DZT" + ": scan 3 left out, cut after 13 of its 16 bytes\n");
   EXPECT_EQ(keld::testing::ReadText(d / "cut_ch2.txt"), "1000,1010\n1001,1011\n1002,1012\n1003,1013\n");
+  // The second channel's name taken meanwhile (a folder): the first keeps
+  // its old text, and nothing is left beside them.
+  const auto count = [&] { return std::distance(std::filesystem::directory_iterator(d.path()), {}); };
+  kt::WriteText(d / "cut_ch1.txt", "old");
+  const auto files = count();
+  EXPECT_FALSE(ConvertDzt(d / "cut.DZT", d / "cut.txt", nullptr, [&](int64_t done, int64_t all) {
+    return done < all || (std::filesystem::remove(d / "cut_ch2.txt") && std::filesystem::create_directory(d / "cut_ch2.txt"));
+  }));
+  EXPECT_EQ(kt::ReadText(d / "cut_ch1.txt"), "old");
+  EXPECT_EQ(count(), files);
 }
 
 // rtoaw's and seg2su's windows over an old output, Yes to "Replace it?": closed
 // by EXIT or the close box two steps into 10,000 scans or 400 SEG-2 files,
 // they stop, keep the old output, say so and go; 345 scans, the last 3 bytes
-// short, are written but that scan, which is said first.
+// short, are written but that scan, which is said first. Of two channels the
+// question and the stop name the files of each channel.
 TEST(Dzt, TheWindowsStopWhenClosedAndNameACutScan) {
   KELD_REQUIRE_TESTDATA(seg2, "seg2");
   kt::TempDir d;
   const std::string in = d / "in.DZT", out = d / "out.txt", shot = seg2 + "/su_thirdparty_329.dat";
   const std::string stopped = "Conversion stopped: " + out + " kept as it was";
-  const struct { int scans, cut; const char* closer; std::string box; } rows[] = {
+  const struct { int scans, cut; const char* closer; std::string box, old = ""; } rows[] = {
       {10000, 0, "EXIT", stopped},
+      {5000, 0, "EXIT of two channels",
+       "Conversion stopped: " + d / "out_ch1.txt" + " kept as it was\n" + d / "out_ch2.txt" + " not written",
+       d / "out_ch1.txt"},
       {0, 0, "close box", stopped},  // seg2su
       {345, 3, "", in + ": scan 345 left out, cut after 1021 of its 1024 bytes\n" + out +
                        "\nhas been recorded without it: 344 traces of 512 samples per trace (type 512 into step 2), "
                        "sample interval 0.039062 ns"}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.closer);
-    const auto b = Dzt(16, 1, r.scans, 512);
+    const std::string old = r.old.empty() ? out : r.old;
+    const auto b = Dzt(16, r.old.empty() ? 1 : 2, r.scans, 512);
     kt::WriteText(in, std::string(b.begin(), b.end() - r.cut));
-    kt::WriteText(out, "old");
+    kt::WriteText(old, "old");
     DialogRecorder dialogs;
     MessageRecorder msg;
     std::unique_ptr<QWidget> w;
@@ -225,14 +240,15 @@ TEST(Dzt, TheWindowsStopWhenClosedAndNameACutScan) {
     });
     t.start(2);
     w->findChild<QPushButton*>("Command3")->click();
-    EXPECT_EQ(msg.texts(), (std::vector<std::string>{out + " already exists. Replace it?", r.box}));
+    EXPECT_EQ(msg.texts(), (std::vector<std::string>{old + " already exists. Replace it?", r.box}));
     if (!*r.closer) {  // sample 511 of scan 344, from 1: 343 * 10 + 511 as Dzt() writes it
       EXPECT_EQ(kt::ReadText(out).substr(kt::ReadText(out).rfind(',')), ",3941\n");
       continue;
     }
     EXPECT_TRUE(acted);
     EXPECT_TRUE(kt::WaitUntil([&] { return QApplication::processEvents(), !w->isVisible(); }));
-    EXPECT_EQ(kt::ReadText(out), "old");
+    EXPECT_EQ(kt::ReadText(old), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.path()), {}), 2);
+    std::filesystem::remove(old);
   }
 }

@@ -271,21 +271,25 @@ TEST_F(Transfer, AFileWhoseTraceLengthChangesIsNeitherHandedOutNorWritten) {
   }
 }
 
-// A close box or Cancel at the first hand-back of the write-out, or of the
-// write-back after Yes: the run stops, says what it kept, asks nothing more
-// and the window goes; the old workbook and SU file stay, nothing beside them.
+// A close box or Cancel at the first hand-back of the write-out, once the
+// workbook is whole, or at the first of the write-back after Yes: the run
+// stops, says what it kept or wrote, asks nothing more and the window goes;
+// the old workbook (unless written whole) and SU file stay, nothing beside them.
 TEST_F(Transfer, ACloseOrCancelDuringARunStopsItAndKeepsTheOldFiles) {
-  for (const bool write_back : {false, true})
+  for (const int phase : {0, 1, 2})  // the write-out, the workbook whole, the write-back
     for (const bool cancel : {false, true}) {  // else the window manager's close
-      SCOPED_TRACE(std::to_string(write_back) + std::to_string(cancel));
+      SCOPED_TRACE(std::to_string(phase) + std::to_string(cancel));
+      const bool write_back = phase == 2;
       h.start(su);
       Choose1And86();
       kt::WriteText(copy, "the old sheet");
-      const auto stop = [&] {
-        QTimer::singleShot(0, h.window.get(), [&] {
-          QCloseEvent close;
-          cancel ? h.window->Command4->click() : (void)QApplication::sendEvent(h.window->windowHandle(), &close);
-        });
+      const auto close = [&] {
+        QCloseEvent close;
+        cancel ? h.window->Command4->click() : (void)QApplication::sendEvent(h.window->windowHandle(), &close);
+      };
+      const auto stop = [&] { QTimer::singleShot(0, h.window.get(), close); };
+      h.sheets.written = [&](const std::string&) {
+        if (phase == 1) close();
       };
       h.sheets.shown.clear();
       h.sheets.user = [&](const std::string& path) {  // a changed cell, saved
@@ -294,17 +298,19 @@ TEST_F(Transfer, ACloseOrCancelDuringARunStopsItAndKeepsTheOldFiles) {
         WriteOds(path, kSheetName, s);
         stop();
       };
-      if (!write_back) stop();
+      if (phase == 0) stop();
       h.messages.clear();
       h.window->Command2->click();
       std::vector<std::string> said{copy + " already exists and will be erased",
                                     "Writing the spreadsheet stopped: " + copy + " kept as it was"};
+      if (phase == 1)
+        said[1] = copy + " has been written whole; stopped before it was opened. " + su + " is as it was.";
       if (write_back) said = {said[0], "Save modification and close EXCEL ?",
                               "Writing the header words stopped: " + su + " kept as it was"};
       EXPECT_EQ(h.messages.texts(), said);
       EXPECT_TRUE(kt::WaitUntil([&] { return QApplication::processEvents(), !h.window->isVisible(); }));
       EXPECT_EQ(kt::ReadBytes(su), before);
-      EXPECT_EQ(kt::ReadText(copy) == "the old sheet", !write_back);  // after Yes it is the user's
+      EXPECT_EQ(kt::ReadText(copy) == "the old sheet", phase == 0);  // then the new workbook, or the user's
       EXPECT_EQ(h.sheets.shown.size(), write_back ? 1u : 0u);
       EXPECT_EQ(std::distance(std::filesystem::directory_iterator(h.dir / "data"), {}), 2);  // line7.su and .ods
     }

@@ -103,6 +103,9 @@ struct Case {
   int dt = 1000;
   // The closing box when it says first what was left out ("@" for the folder).
   const char* left_out = nullptr;
+  // Asked over an old output before the run; nullptr: replaced with no word,
+  // as Ambrogeo's window does and LCM-12's, whose dialog asks.
+  const char* replace = kOutputExists;
 };
 
 void SetBox(QWidget* w, const char* name, const char* text) { Find<QLineEdit>(w, name)->setText(text); }
@@ -127,14 +130,16 @@ TEST(RecordWindows, EachWindowConvertsTwoRecords) {
       {14, "Bison", "Command5", Bison, nullptr, 3, 0},
       {16, "pasi", "Command5", Pasi,
        [](QWidget* w, MessageRecorder&) { SetBox(w, "Text3", "3"), SetBox(w, "Text4", "4"), SetBox(w, "Text5", "1E3"); },
-       3, 2},
-      {10, "oyo", "Command3", Oyo, nullptr, 3, 7},
-      {19, "Ambrogeo", "Command5", Ambrogeo, [](QWidget* w, MessageRecorder&) { SetBox(w, "Text1", "3"); }, 3, 2},
+       3, 2, 1000, nullptr, nullptr},
+      {10, "oyo", "Command3", Oyo, nullptr, 3, 7, 1000, nullptr,
+       "@/out.su file name already exists, this will will remplaced !"},
+      {19, "Ambrogeo", "Command5", Ambrogeo, [](QWidget* w, MessageRecorder&) { SetBox(w, "Text1", "3"); }, 3, 2,
+       1000, nullptr, nullptr},
       {19, "Ambrogeo", "Command5", [] { return AmbrogeoDated(" 15032003"); },
        [](QWidget* w, MessageRecorder&) { SetBox(w, "Text1", "3"); }, 3, 2, 1000,
        "@/r1.rec line 5 \" 15032003\" is not a date (day 150 of month 32): its traces hold year and day 0\r\n"
        "@/r2.rec line 5 \" 15032003\" is not a date (day 150 of month 32): its traces hold year and day 0\r\n"
-       "@/out.su holds the 6 traces converted"},
+       "@/out.su holds the 6 traces converted", nullptr},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.window);
@@ -149,9 +154,21 @@ TEST(RecordWindows, EachWindowConvertsTwoRecords) {
     h.messages.type(std::string(k.option == 10 ? "3" : "1000"));  // oyo's channels, Ambrogeo's rate
     Find<QPushButton>(w, k.select)->click();
     if (k.fill) k.fill(w, h.messages);
-    SetBox(w, "Text2", (d / "out.su").c_str());
-    Find<QPushButton>(w, "Command1")->click();
     const std::string out = d / "out.su";
+    SetBox(w, "Text2", out.c_str());
+    keld::testing::WriteText(out, "old");
+    if (k.replace) {  // No (or Cancel) to the question keeps the old output; Yes (OK) below replaces it
+      std::string asked = k.replace;
+      Remplace_Chaine(asked, "@", d.path());
+      h.messages.while_shown = [&](const MessageShown& m) {
+        h.messages.answer(m.buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel);
+      };
+      Find<QPushButton>(w, "Command1")->click();
+      h.messages.while_shown = nullptr;
+      EXPECT_EQ(h.messages.last().text, asked);
+      EXPECT_EQ(keld::testing::ReadText(out), "old");
+    }
+    Find<QPushButton>(w, "Command1")->click();
     auto su = ReadSuFile(out);
     ASSERT_TRUE(su.ok()) << h.messages.last().text;
     if (k.left_out) {

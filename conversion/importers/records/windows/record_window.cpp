@@ -11,11 +11,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <limits>
 
@@ -25,21 +20,6 @@
 #include "platform/qtbase/work_guard.hpp"
 
 namespace keld::conversion {
-
-Result<FileFront> ReadFront(const std::string& path, std::size_t n) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return Result<FileFront>::failure(path + ": " + std::strerror(errno));
-  FileFront front;
-  front.bytes.resize(n);
-  const std::size_t got = std::fread(front.bytes.data(), 1, n, f);
-  front.bytes.resize(got);
-  struct stat st {};
-  const bool bad = std::ferror(f) || ::fstat(fileno(f), &st) != 0;
-  std::fclose(f);
-  if (bad) return Result<FileFront>::failure(path + ": read error");
-  front.size = static_cast<int64_t>(st.st_size);
-  return front;
-}
 
 RecordWindow::RecordWindow(ConversionContext& cx, QWidget* parent, const char* name, const char* caption)
     : QWidget(parent, Qt::Window), cx_(cx) {
@@ -156,6 +136,11 @@ void RecordWindow::PickOutput(QLineEdit* box, const char* title, const char* fil
   auto picked = save ? cx_.sv.dialogs.save_file(d) : cx_.sv.dialogs.open_file(d);
   if (!picked || picked->empty()) return;
   box->setText(QString::fromStdString(*picked));
+}
+
+bool RecordWindow::MayReplace(const std::string& output) {
+  return !Existe_file(output) ||
+         cx_.sv.msg.show(kOutputExists, MsgIcon::Question, MsgButtons::YesNo, kTitle) == MsgAnswer::Yes;
 }
 
 void RecordWindow::OutputOnDoubleClick(QLineEdit* box, std::function<void()> open) {

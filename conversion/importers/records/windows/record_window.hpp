@@ -30,15 +30,6 @@ class WorkGuard;
 
 namespace keld::conversion {
 
-// The first `n` bytes of a file (all of a shorter one) and its whole length:
-// what a window shows of a record's header, without reading the record. A
-// failure is worded as ReadWholeFile words it.
-struct FileFront {
-  std::vector<uint8_t> bytes;
-  int64_t size = 0;
-};
-Result<FileFront> ReadFront(const std::string& path, std::size_t n);
-
 // Boxes shown "with no title argument" carry the program's own title.
 inline constexpr const char* kProgramTitle = "conversion";
 
@@ -79,6 +70,10 @@ class RecordWindow : public QWidget {
   // The output dialog; its answer goes into `box`, a cancel changes nothing.
   void PickOutput(QLineEdit* box, const char* title, const char* filter = "Seismic File |*.SU|All files|*.*|",
                   bool save = false);
+  // True when `output` may be written: no file has that name, or the user
+  // answers Yes to kOutputExists. For the windows whose output dialog asks
+  // nothing; called before Run(), so the answer is given with no run on.
+  bool MayReplace(const std::string& output);
   // Opens `box`'s output dialog when it is double-clicked.
   void OutputOnDoubleClick(QLineEdit* box, std::function<void()> open);
 

@@ -82,7 +82,7 @@ void AbemWindow::Select_i() {
 void AbemWindow::Command1_Click() {
   auto ns = Whole(Text4, "Number of sample"), dt = Whole(Text5, "Sample rate");
   auto ch = Whole(Text3, "Trace number"), records = Whole(Text6, "Number of files");
-  if (!ns || !dt || !ch || !records) return;
+  if (!ns || !dt || !ch || !records || !MayReplace(T(Text2))) return;  // No keeps the old file
   const AbemParams p{*ns, *dt, *ch};
   cx_.st.Ns = *ns;
   RecordRun run{.files = ListFiles(), .records = *records, .output = T(Text2)};
@@ -193,7 +193,7 @@ void SisformeWindow::Command1_Click() {
   bool ok = false;
   const LayoutParams p = Layout(ok);
   auto records = Whole(Text6, "Number of files to convert");
-  if (!ok || !records) return;
+  if (!ok || !records || !MayReplace(T(Text2))) return;
   cx_.st.Input_File = T(Text1);
   RecordRun run{.files = ListFiles(), .records = *records, .output = T(Text2)};
   Run(run, [p](RecordSource& f, const std::string& n, int r, const TraceSink& give) {
@@ -256,7 +256,7 @@ void Es1225Window::Select_i() {
 void Es1225Window::Command1_Click() {
   auto ns = Whole(Text4, "Number of sample"), ch = Whole(Text3, "Trace number");
   auto records = Whole(Text5, "Number of files");
-  if (!ns || !ch || !records) return;
+  if (!ns || !ch || !records || !MayReplace(T(Text2))) return;
   const Es1225Params p{*ch, *ns, Es1225RecordLength(Combo1->currentIndex())};
   cx_.st.Ns = *ns;
   RecordRun run{.files = ListFiles(), .records = *records, .output = T(Text2)};

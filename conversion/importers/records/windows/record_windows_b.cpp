@@ -92,7 +92,7 @@ void BisonWindow::Command1_Click() {
   auto ch = Whole(Text3, "Trace number per record"), ns = Whole(Text4, "Number of sample");
   auto dt = Whole(Text5, "Sample rate"), records = Whole(Text6, "Number of files to convert");
   auto h = Whole(Text7, "File Header size");
-  if (!ch || !ns || !dt || !records || !h) return;
+  if (!ch || !ns || !dt || !records || !h || !MayReplace(T(Text2))) return;
   const BisonParams p{*ch, *ns, *dt, *h};
   cx_.st.Ns = *ns;
   RecordRun run{.files = ListFiles(), .records = *records, .output = T(Text2)};
@@ -187,7 +187,7 @@ OyoWindow::OyoWindow(ConversionContext& cx, QWidget* parent)
 }
 
 void OyoWindow::Select_i() {
-  BoxesOwnedBy owned(cx_.sv, this);  // the channel question comes right after the dialog
+  BoxesOwnedBy owned(cx_.sv.own_boxes, this);  // the channel question comes right after the dialog
   auto files = PickRecords("OYO McSeis file selection", "Record |*.org|All files|*.*|", "*.org");
   if (!files) return;
   auto front = ReadFront(files->front(), kOyoFieldsEnd);
@@ -272,7 +272,7 @@ AmbrogeoWindow::AmbrogeoWindow(ConversionContext& cx, QWidget* parent)
 }
 
 void AmbrogeoWindow::Command5_Click() {
-  BoxesOwnedBy owned(cx_.sv, this);  // the rate question comes right after the dialog
+  BoxesOwnedBy owned(cx_.sv.own_boxes, this);  // the rate question comes right after the dialog
   auto files = PickRecords("ambrogeo file selection", "Record |*.dta|All files|*.*|", "*.dta");
   if (!files) return;
   SetList(*files);
