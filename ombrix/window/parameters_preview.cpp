@@ -163,8 +163,10 @@ Status Parameters::save_picture(WorkRun& run, const std::string& name, const std
       answered = true;
       cv.notify_all();
     }
-    if (cv.wait_for(lock, std::chrono::milliseconds(10), [&] { return finished || (asked && !answered); }) && finished)
-      break;
+    // Once stopped, the thread is only ending (its writer closing a page cut
+    // short): the window is handed control less often meanwhile.
+    const auto wait = std::chrono::milliseconds(stop ? 100 : 10);
+    if (cv.wait_for(lock, wait, [&] { return finished || (asked && !answered); }) && finished) break;
   }
   worker.join();
   return result;
