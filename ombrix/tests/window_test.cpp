@@ -9,6 +9,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -175,13 +176,17 @@ TEST_F(Window, NoFileIsLoadedWhileAPageIsComposed) {
 TEST_F(Window, AWindowClosedOrPressedMidRun) {
   const std::string su = section("LINE9.su", 400), pdf = dir / "LINE9.pdf", svg = dir / "LINE9.svg";
   struct Row { const char* run; int at; std::function<void(Parameters&)> start; std::string said; };
-  const Row rows[] = {  // the run, and the pump of it where the user acts
+  const Row rows[] = {  // the run, and the pump of it where the user acts (0: once its drawing is whole)
       {"composition", 100, [](Parameters& p) { p.SSTab1->setCurrentIndex(1); }, ""},
       {"print to PDF", 1, [](Parameters& p) { p.cmdPrint->click(); }, "Printing stopped: " + pdf + " kept as it was"},
       {"picture file", 1, [&](Parameters& p) { msg.type(svg), p.Record_WMF->click(); },
        "Saving the picture stopped: " + svg + " kept as it was"},
       {"clipboard", 1, [](Parameters& p) { p.Command11->click(); },
-       "Copy to clipboard stopped: the clipboard is as it was"}};
+       "Copy to clipboard stopped: the clipboard is as it was"},
+      {"print to PDF, drawn whole", 0, [](Parameters& p) { p.cmdPrint->click(); },
+       "Printing stopped: " + pdf + " kept as it was"},
+      {"picture file, drawn whole", 0, [&](Parameters& p) { msg.type(svg), p.Record_WMF->click(); },
+       "Saving the picture stopped: " + svg + " kept as it was"}};
   for (const std::string& f : {pdf, svg}) keld::testing::WriteText(f, "the older one");
   QApplication::clipboard()->setText("copied before");
   for (const Row& r : rows)
@@ -190,25 +195,29 @@ TEST_F(Window, AWindowClosedOrPressedMidRun) {
       SCOPED_TRACE(r.run);
       Parameters& p = start(su);
       p.show();
-      if (r.at == 1) p.SSTab1->setCurrentIndex(1);  // a page to print or copy
+      const bool page = r.at != 100;
+      if (page) p.SSTab1->setCurrentIndex(1);  // a page to print or copy
       msg.clear();
       int pumps = 0;
       pump.hook = [&] {
-        if (++pumps != r.at) return;
+        const bool whole = p.ProgressBar1->value() == p.ProgressBar1->maximum() && p.ProgressBar1->maximum() > 1;
+        if (r.at && ++pumps != r.at) return;
+        if (!r.at && (pumps || !whole)) return;
+        if (!r.at) ++pumps;
         for (QPushButton* b : {p.Command2, p.cmdPrint, p.Command11, p.Record_WMF, p.cmdPageSetup, p.cmdPrinterSetup})
           b->click();
         end(p);
       };
       r.start(p);
       pump.hook = nullptr;
-      EXPECT_TRUE(pumps >= r.at && pumps < r.at + 10) << pumps;  // stopped at once
-      EXPECT_EQ(st.vp.page().composed, r.at == 1);
+      EXPECT_TRUE(r.at ? pumps >= r.at && pumps < r.at + 10 : pumps == 1) << pumps;  // stopped at once
+      EXPECT_EQ(st.vp.page().composed, page);
       EXPECT_TRUE(dialogs.asked.empty());
-      if (r.at == 1) {
+      if (page) {
         EXPECT_EQ(msg.shown.empty() ? "" : msg.last().text, r.said);
       }
       for (const std::string& t : msg.texts())  // the composition's own, and the question of "Cancel / Exit"
-        EXPECT_TRUE(r.at == 1 || t == " The upper margin is enlarged to 40 mm" || t == "Quit parameters module ?") << t;
+        EXPECT_TRUE(page || t == " The upper margin is enlarged to 40 mm" || t == "Quit parameters module ?") << t;
       for (const std::string& f : {pdf, svg}) EXPECT_EQ(keld::testing::ReadText(f), "the older one");
       EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "copied before");
       for (int i = 0; i < 100 && p.isVisible(); ++i) QApplication::processEvents();

@@ -155,10 +155,18 @@ Status Parameters::save_picture(WorkRun& run, const std::string& name, const std
     cv.notify_all();
   });
   for (;;) {
+    // The last ask is answered after a hand-back that showed it: the
+    // progress is whole then, and a stop asked for meanwhile is seen.
+    bool pending;
+    {
+      std::lock_guard lock(m);
+      pending = asked && !answered;
+    }
     show_progress(done, total);
+    if (pending) sv_.pump.pump();  // whatever the time since the last
     if (!run.keep_going(sv_.pump)) stop = true;
     std::unique_lock lock(m);
-    if (asked && !answered) {
+    if (pending) {
       keep = !stop;
       answered = true;
       cv.notify_all();
