@@ -21,6 +21,7 @@
 #include "conversion/importers/records/tests/collect_traces.hpp"
 #include "conversion/rtoaw/dzt.hpp"
 #include "conversion/rtoaw/rtoaw_window.hpp"
+#include "platform/qtbase/work_guard.hpp"
 #include "sutools/seg2su_window.hpp"
 
 using namespace keld;
@@ -227,6 +228,10 @@ TEST(Dzt, TheWindowsStopWhenClosedAndNameACutScan) {
     w->findChild<QPushButton*>("Command1")->click();
     w->findChild<QLineEdit*>(r.scans ? "Text2" : "Text1")->setText(QString::fromStdString(out));
     msg.answer(MsgAnswer::Yes);
+    bool run_under_question = true;  // the question comes before the run
+    msg.while_shown = [&](const MessageShown& m) {
+      if (m.text.ends_with("Replace it?")) run_under_question = w->findChild<WorkGuard*>("WorkGuard")->running();
+    };
     bool acted = false;
     QTimer t;
     QObject::connect(&t, &QTimer::timeout, [&] {
@@ -241,6 +246,7 @@ TEST(Dzt, TheWindowsStopWhenClosedAndNameACutScan) {
     t.start(2);
     w->findChild<QPushButton*>("Command3")->click();
     EXPECT_EQ(msg.texts(), (std::vector<std::string>{old + " already exists. Replace it?", r.box}));
+    EXPECT_FALSE(run_under_question);
     if (!*r.closer) {  // sample 511 of scan 344, from 1: 343 * 10 + 511 as Dzt() writes it
       EXPECT_EQ(kt::ReadText(out).substr(kt::ReadText(out).rfind(',')), ",3941\n");
       continue;
