@@ -1,7 +1,8 @@
 // rtoaw: the DZT header of each test file against the numbers its README
 // gives, every channel and sample width on files written here, the two
 // steps of the GSSI road (DZT to text, text to SU) on real files, a file cut
-// short, and its window's run (and seg2su's) closed midway.
+// short, and its window's run (and seg2su's) closed midway or as its output is
+// committed.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include "conversion/importers/records/tests/collect_traces.hpp"
 #include "conversion/rtoaw/dzt.hpp"
 #include "conversion/rtoaw/rtoaw_window.hpp"
+#include "platform/qtbase/testing/queued_input.hpp"
 #include "platform/qtbase/work_guard.hpp"
 #include "sutools/seg2su_window.hpp"
 
@@ -256,5 +258,38 @@ TEST(Dzt, TheWindowsStopWhenClosedAndNameACutScan) {
     EXPECT_EQ(kt::ReadText(old), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.path()), {}), 2);
     std::filesystem::remove(old);
+  }
+}
+
+// EXIT pressed while the finished output is committed, under a box that
+// blocks the window as a real one does: the press is taken at the run's last
+// step, the output said recorded, and the window goes once the box is answered.
+TEST(Dzt, AnExitPressedAsTheOutputIsCommittedIsNotLostUnderTheBox) {
+  KELD_REQUIRE_TESTDATA(seg2, "seg2");
+  kt::TempDir d;
+  const std::string in = d / "in.DZT";
+  const auto b = Dzt(16, 1, 4, 8);
+  kt::WriteText(in, std::string(b.begin(), b.end()));
+  for (const bool dzt : {true, false}) {
+    SCOPED_TRACE(dzt ? "rtoaw" : "seg2su");
+    const std::string out = d / (dzt ? "out.txt" : "out.su");
+    DialogRecorder dialogs;
+    MessageRecorder msg;
+    std::unique_ptr<QWidget> w;
+    if (dzt) w = std::make_unique<rtoaw::RtoawWindow>(dialogs, msg), dialogs.files.push_back(in);
+    else w = std::make_unique<sutools::Seg2suWindow>(dialogs, msg),
+         dialogs.multi.push_back(std::vector<std::string>{seg2 + "/su_thirdparty_329.dat"});
+    w->show();
+    w->findChild<QPushButton*>("Command1")->click();
+    w->findChild<QLineEdit*>(dzt ? "Text2" : "Text1")->setText(QString::fromStdString(out));
+    QPushButton* exit = w->findChild<QPushButton*>("Command4");
+    QObject::connect(w->findChild<WorkGuard*>("WorkGuard"), &WorkGuard::at_last_step, exit,
+                     [exit] { kt::PostClick(exit); });
+    msg.while_shown = [&](const MessageShown&) { kt::ModalBox(w.get()); };
+    w->findChild<QPushButton*>("Command3")->click();
+    ASSERT_EQ(msg.shown.size(), 1u);
+    EXPECT_NE(msg.last().text.find("has been recorded"), std::string::npos) << msg.last().text;
+    EXPECT_TRUE(kt::WaitUntil([&] { return QApplication::processEvents(), !w->isVisible(); }));
+    EXPECT_TRUE(std::filesystem::exists(out));
   }
 }
