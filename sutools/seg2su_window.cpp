@@ -115,9 +115,13 @@ void Seg2suWindow::Command3_Click() {
     ProgressBar1->setValue(static_cast<int>(file));
     return run->keep_going(pump_);
   });
+  // A close or EXIT while the output was committed is taken now, with the
+  // run on: the window goes once what was done is said.
+  const bool stopped = run->stopped();
+  run->last_step(pump_);
   if (!done) {
     ProgressBar1->reset();  // no progress shown beside a failure
-    if (run->stopped()) return msg_.ok(StoppedText("Conversion", output), MsgIcon::Information, kSeg2suTitle);
+    if (stopped) return msg_.ok(StoppedText("Conversion", output), MsgIcon::Information, kSeg2suTitle);
     return msg_.ok(done.error, MsgIcon::Critical, kSeg2suTitle);
   }
   // What was left out comes first, and the rest is not said to be all.

@@ -105,9 +105,13 @@ void RtoawWindow::Command3_Click() {
     ProgressBar1->setValue(static_cast<int>(done));
     return run->keep_going(pump_);
   });
+  // A close or EXIT while the text was committed is taken now, with the run
+  // on: the window goes once what was done is said.
+  const bool stopped = run->stopped();
+  run->last_step(pump_);
   if (!written) {
     ProgressBar1->reset();  // no progress shown beside a failure
-    if (run->stopped()) return msg_.ok(StoppedDztText(names), MsgIcon::Information, kRtoawTitle);
+    if (stopped) return msg_.ok(StoppedDztText(names), MsgIcon::Information, kRtoawTitle);
     return msg_.ok(written.error(), MsgIcon::Critical, kRtoawTitle);
   }
   // A scan cut short is said first, and the rest is not said to be all.

@@ -223,6 +223,8 @@ void Excelf::Command2_Click() {
     // boxes now name another file or range is it read anew.
     const int64_t first = GridRange(Val(Text2->text().toStdString()), st.Nb_traces).first;
     if (grille_->Fichier_SU != path || grille_->Premiere_trace != first) grille_->Recharge();
+    // A minimised grid is restored, to the size it had (maximised stays so).
+    grille_->setWindowState(grille_->windowState() & ~Qt::WindowMinimized);
     grille_->raise();
     grille_->activateWindow();
     return;

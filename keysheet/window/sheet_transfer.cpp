@@ -142,8 +142,11 @@ void Excelf::Transfert_Tableur() {
       }
     }
     // A close or Cancel meanwhile: nothing more is asked, what is on the
-    // disc is said, and the window goes once the run has unwound.
-    if (run->stopped())
+    // disc is said, and the window goes once the run has unwound. One that
+    // came during the last rows and the flush is taken now, with the run on.
+    const bool stopped = run->stopped();
+    run->last_step(pump_);
+    if (stopped || (whole && run->stopped()))
       return boxes.ok(whole ? copy + " has been written whole; stopped before it was opened. " + path +
                                   " is as it was."
                             : StoppedText("Writing the spreadsheet", copy),

@@ -52,6 +52,13 @@ bool WorkRun::keep_going(EventPump& pump) {
   return !stopped();
 }
 
+bool WorkRun::last_step(EventPump& pump) {
+  if (guard_) emit guard_->at_last_step();
+  pump.pump();
+  last_pump_ = MonoClock::now();
+  return !stopped();
+}
+
 void WorkRun::temporary(const std::string& path) {
   if (path.empty()) return;
   temporaries_.push_back(path);

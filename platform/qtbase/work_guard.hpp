@@ -41,6 +41,7 @@
 //     for (...) { step(); if (!run->keep_going(pump)) return; }  // in-process work
 //     if (run->stopped()) return;       // closed, Quit or Cancel: nothing more
 //     MoveFileOver(*part, output);
+//     run->last_step(pump);             // what came during the move is taken
 //     msg.ok("Conversion OK", ...);     // boxes too are shown inside the run
 //     run->close_window_after();        // a conversion that closes its window
 //   }  // the run ends: controls back, temporaries removed, a refused close done
@@ -91,6 +92,14 @@ class WorkRun {
   // window system (at most every few milliseconds, so it may be called as
   // often as wanted) and says whether the run may go on.
   bool keep_going(EventPump& pump);
+  // The last step of a run, once its last piece of work is done (the flush
+  // of a commit, the last rows of a file) and before it says what it did:
+  // hands control back once more, whatever the time since the last, and
+  // says whether the run may go on. A close, Quit, or a press of a button
+  // that stops or closes, made while that work ran, is taken now, with the
+  // run on, and carried out once it ends; left to the box that follows, a
+  // press would be lost under it, and a close after the run dropped.
+  bool last_step(EventPump& pump);
 
   // A file this run made (or is about to make) that must not outlive it: a
   // temporary, or an output not yet complete. Removed when the run ends if
@@ -152,6 +161,9 @@ class WorkGuard : public QObject {
   // The run that is on was asked to stop (once a run): for work that waits
   // on a stop flag of its own rather than on stop_check().
   void stopping();
+  // The run that is on has come to its last step (WorkRun::last_step): what
+  // the user did during its last piece of work is taken next.
+  void at_last_step();
 
  protected:
   bool eventFilter(QObject* obj, QEvent* ev) override;

@@ -1,7 +1,8 @@
 // rtoaw: the DZT header of each test file against the numbers its README
 // gives, every channel and sample width on files written here, the two
 // steps of the GSSI road (DZT to text, text to SU) on real files, a file cut
-// short, and its window's run (and seg2su's) closed midway.
+// short, and its window's run (and seg2su's) closed midway or as its output is
+// committed.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -21,6 +22,8 @@
 #include "conversion/importers/records/tests/collect_traces.hpp"
 #include "conversion/rtoaw/dzt.hpp"
 #include "conversion/rtoaw/rtoaw_window.hpp"
+#include "platform/qtbase/testing/queued_input.hpp"
+#include "platform/qtbase/work_guard.hpp"
 #include "sutools/seg2su_window.hpp"
 
 using namespace keld;
@@ -227,6 +230,10 @@ TEST(Dzt, TheWindowsStopWhenClosedAndNameACutScan) {
     w->findChild<QPushButton*>("Command1")->click();
     w->findChild<QLineEdit*>(r.scans ? "Text2" : "Text1")->setText(QString::fromStdString(out));
     msg.answer(MsgAnswer::Yes);
+    bool run_under_question = true;  // the question comes before the run
+    msg.while_shown = [&](const MessageShown& m) {
+      if (m.text.ends_with("Replace it?")) run_under_question = w->findChild<WorkGuard*>("WorkGuard")->running();
+    };
     bool acted = false;
     QTimer t;
     QObject::connect(&t, &QTimer::timeout, [&] {
@@ -241,6 +248,7 @@ TEST(Dzt, TheWindowsStopWhenClosedAndNameACutScan) {
     t.start(2);
     w->findChild<QPushButton*>("Command3")->click();
     EXPECT_EQ(msg.texts(), (std::vector<std::string>{old + " already exists. Replace it?", r.box}));
+    EXPECT_FALSE(run_under_question);
     if (!*r.closer) {  // sample 511 of scan 344, from 1: 343 * 10 + 511 as Dzt() writes it
       EXPECT_EQ(kt::ReadText(out).substr(kt::ReadText(out).rfind(',')), ",3941\n");
       continue;
@@ -250,5 +258,33 @@ TEST(Dzt, TheWindowsStopWhenClosedAndNameACutScan) {
     EXPECT_EQ(kt::ReadText(old), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.path()), {}), 2);
     std::filesystem::remove(old);
+  }
+}
+
+// EXIT pressed while the finished output is committed, under a box that
+// blocks the window as a real one does: the press is taken at the run's last
+// step, the output said recorded, and the window goes once the box is answered.
+TEST(Dzt, AnExitPressedAsTheOutputIsCommittedIsNotLostUnderTheBox) {
+  KELD_REQUIRE_TESTDATA(seg2, "seg2");
+  kt::TempDir d;
+  const auto b = Dzt(16, 1, 4, 8);
+  kt::WriteText(d / "in.DZT", std::string(b.begin(), b.end()));
+  for (const bool dzt : {true, false}) {
+    SCOPED_TRACE(dzt ? "rtoaw" : "seg2su");
+    DialogRecorder dialogs;
+    MessageRecorder msg;
+    std::unique_ptr<QWidget> w;
+    if (dzt) w = std::make_unique<rtoaw::RtoawWindow>(dialogs, msg), dialogs.files.push_back(d / "in.DZT");
+    else w = std::make_unique<sutools::Seg2suWindow>(dialogs, msg),
+         dialogs.multi.push_back({{seg2 + "/su_thirdparty_329.dat"}});
+    w->show();
+    w->findChild<QPushButton*>("Command1")->click();
+    w->findChild<QLineEdit*>(dzt ? "Text2" : "Text1")->setText(QString::fromStdString(d / "out"));
+    QObject::connect(w->findChild<WorkGuard*>("WorkGuard"), &WorkGuard::at_last_step,
+                     [&] { kt::PostClick(w->findChild<QPushButton*>("Command4")); });
+    msg.while_shown = [&](const MessageShown&) { kt::ModalBox(w.get()); };
+    w->findChild<QPushButton*>("Command3")->click();
+    EXPECT_NE(msg.last().text.find("has been recorded"), std::string::npos) << msg.last().text;
+    EXPECT_TRUE(kt::WaitUntil([&] { return QApplication::processEvents(), !w->isVisible(); }));
   }
 }

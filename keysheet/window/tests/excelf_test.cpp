@@ -165,15 +165,21 @@ TEST(Excelf, AFileWithATraceOfAnotherLengthIsRefusedOnceAsItIsOpened) {
       EXPECT_EQ(h.window->Text2->text(), "1");
       EXPECT_EQ(h.window->Text3->text(), way == kCommandLine ? "0" : "5");
     }
-  KeysheetHarness h;
   std::string cut = keld::testing::SuOfLengths({100, 100, 100, 100, 100});
   cut.resize(4 * 640 + 300);
-  keld::testing::WriteText(h.dir / "data/cut.su", cut);
-  h.start(h.dir / "data/cut.su");
-  EXPECT_EQ(h.messages.texts(), std::vector<std::string>{h.dir / "data/cut.su" +
-                                                         ": not a whole number of traces (2860 bytes: 4 traces of 100 "
-                                                         "samples, then 300 bytes of trace 5): its 4 whole traces are "
-                                                         "used, trace 5 is left out."});
-  EXPECT_EQ(h.st.Nb_traces, 4);
-  EXPECT_EQ(h.window->Text3->text(), "4");
+  for (Way way : {kCommandLine, kFileButton, kGridDialog}) {
+    SCOPED_TRACE("a cut last trace, way " + std::to_string(way));
+    KeysheetHarness h;
+    keld::testing::WriteText(h.dir / "data/cut.su", cut);
+    h.start(way == kCommandLine ? h.dir / "data/cut.su" : h.su("good.su", 5, 100));
+    h.dialogs.files.push_back(h.dir / "data/cut.su");
+    if (way == kFileButton) h.window->Command1->click();
+    if (way == kGridDialog) QTest::mouseDClick(h.grid().Text1, Qt::LeftButton);
+    EXPECT_EQ(h.messages.texts(), std::vector<std::string>{h.dir / "data/cut.su" +
+                                                           ": not a whole number of traces (2860 bytes: 4 traces of "
+                                                           "100 samples, then 300 bytes of trace 5): its 4 whole "
+                                                           "traces are used, trace 5 is left out."});
+    EXPECT_EQ(h.st.Nb_traces, 4);
+    EXPECT_EQ(h.window->Text3->text(), "4");
+  }
 }

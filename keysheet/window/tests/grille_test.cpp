@@ -162,10 +162,14 @@ TEST_F(GridOn48, FileSwitchedInTheMainWindowNeverGetsTheOldLayout) {
 }
 
 TEST_F(GridOn48, TransferAgainReadsTheNewRange) {
-  // The same range: the grid only comes forward, a typed cell kept.
+  // The same range: the grid only comes forward, a typed cell kept; a
+  // minimised grid is restored, maximised as it was.
   TypeInto(1, 2, {{Qt::Key_7, kNone}});
+  Grille& w = *h.window->grid_window();
+  w.setWindowState(Qt::WindowMaximized | Qt::WindowMinimized);
   h.window->Command2->click();
   EXPECT_EQ(std::pair(g->TextMatrix(1, 2), g->BackColorAt(1, 2)), std::pair(QString("7"), kYellow));
+  EXPECT_EQ(std::pair(w.isMinimized(), w.isMaximized()), std::pair(false, true));
   const std::string big = h.su("c.su", 500, 10);
   h.dialogs.files.push_back(big);
   h.window->Command1->click();

@@ -15,6 +15,7 @@
 #include "common/testing/wait_until.hpp"
 #include "keysheet/core/sheet_transfer.hpp"
 #include "keysheet/window/tests/keysheet_fixture.hpp"
+#include "platform/qtbase/testing/queued_input.hpp"
 #include "platform/sheet/ods.hpp"
 #include "platform/sheet/testing/workbook.hpp"
 
@@ -272,11 +273,13 @@ TEST_F(Transfer, AFileWhoseTraceLengthChangesIsNeitherHandedOutNorWritten) {
 }
 
 // A close box or Cancel at the first hand-back of the write-out, once the
-// workbook is whole, or at the first of the write-back after Yes: the run
-// stops, says what it kept or wrote, asks nothing more and the window goes;
-// the old workbook (unless written whole) and SU file stay, nothing beside them.
+// workbook is whole (taken at once, or waiting for the next hand-back as
+// after the last rows and the flush), or at the first of the write-back
+// after Yes: the run stops, says what it kept or wrote, asks nothing more
+// and the window goes; the old workbook (unless written whole) and SU file
+// stay, nothing beside them.
 TEST_F(Transfer, ACloseOrCancelDuringARunStopsItAndKeepsTheOldFiles) {
-  for (const int phase : {0, 1, 2})  // the write-out, the workbook whole, the write-back
+  for (const int phase : {0, 1, 2, 3})  // the write-out, the workbook whole, the write-back, the workbook whole
     for (const bool cancel : {false, true}) {  // else the window manager's close
       SCOPED_TRACE(std::to_string(phase) + std::to_string(cancel));
       const bool write_back = phase == 2;
@@ -290,6 +293,9 @@ TEST_F(Transfer, ACloseOrCancelDuringARunStopsItAndKeepsTheOldFiles) {
       const auto stop = [&] { QTimer::singleShot(0, h.window.get(), close); };
       h.sheets.written = [&](const std::string&) {
         if (phase == 1) close();
+        if (phase == 3)
+          cancel ? kt::PostClick(h.window->Command4)
+                 : QCoreApplication::postEvent(h.window->windowHandle(), new QCloseEvent);
       };
       h.sheets.shown.clear();
       h.sheets.user = [&](const std::string& path) {  // a changed cell, saved
@@ -303,7 +309,7 @@ TEST_F(Transfer, ACloseOrCancelDuringARunStopsItAndKeepsTheOldFiles) {
       h.window->Command2->click();
       std::vector<std::string> said{copy + " already exists and will be erased",
                                     "Writing the spreadsheet stopped: " + copy + " kept as it was"};
-      if (phase == 1)
+      if (phase == 1 || phase == 3)
         said[1] = copy + " has been written whole; stopped before it was opened. " + su + " is as it was.";
       if (write_back) said = {said[0], "Save modification and close EXCEL ?",
                               "Writing the header words stopped: " + su + " kept as it was"};
