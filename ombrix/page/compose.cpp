@@ -349,7 +349,10 @@ ComposeOutcome DoDocument(Document& vp, PageSetup& page, const Controls& c, cons
     } else {
       vp.style.pen_width = stroke_width;
       vp.style.crisp = true;
-      const int32_t x1 = R32(X - mv.D / 1.9), x2 = R32(X + mv.D / 1.9);
+      // At least one twip wide: below about a twip a trace, both ends would
+      // round to one place and nothing would be painted. Neighbours then
+      // overlap, and the section looks as a wider one scaled down.
+      const int32_t x1 = R32(X - mv.D / 1.9), x2 = std::max(R32(X + mv.D / 1.9), x1 + 1);
       for (int32_t i = start; i <= mv.S; ++i) {
         const double v = s[size_t(i)];
         const double ratio = mv.M > 0 ? v / mv.M

@@ -8,12 +8,14 @@
 
 #include <sys/resource.h>
 
+#include <charconv>
 #include <filesystem>
 #include <functional>
 
 #include "common/files.hpp"
 #include "common/su_file.hpp"
 #include "common/testing/testsupport.hpp"
+#include "ombrix/page/colours.hpp"
 #include "ombrix/page/compose.hpp"
 #include "ombrix/render/render.hpp"
 #include "ombrix/tests/image_compare.hpp"
@@ -30,7 +32,7 @@ bool HasTool(const char* name) { return RunCommand(std::string("command -v ") + 
 
 // The first shot of the demo file on an A4 page, with the given extras.
 Page DemoPage(const std::string& su_path, std::function<void(Controls&)> extra = {},
-              const std::string& vel_file = {}) {
+              const std::string& vel_file = {}, PageSetup page = {}) {
   auto L = ReadSuLayout(su_path);
   EXPECT_TRUE(L.ok());
   SuSummary su{su_path, L->ns, L->dt, L->traces};
@@ -45,8 +47,8 @@ Page DemoPage(const std::string& su_path, std::function<void(Controls&)> extra =
   c.Text13 = "West";
   c.Text14 = "East";
   if (extra) extra(c);
-  PageSetup page;
   ComposeValues mv;
+  if (c.combo1 >= 0) SetModeWord(mv.mode_word, c.combo1);  // as a choice in the list does
   Document vp;
   MessageRecorder msg;
   ComposeHooks h;
@@ -186,6 +188,64 @@ TEST_F(Exports, AGreySectionHasNoLightLineBetweenItsRows) {
   ASSERT_EQ(RunCommand("rsvg-convert -b white -o " + ShellQuote(dir / "grey.png") + " " + ShellQuote(dir / "grey.svg")), 0);
   const QImage svg(QString::fromStdString(dir / "grey.png"));  // 15 twips a dot
   EXPECT_LE(lightest(svg, QRect(rows.topLeft() / 15, rows.bottomRight() / 15)), 0x10);
+}
+
+// The demo file's 2,400 traces on the default 35 x 35 mm plot, 0.83 twip a
+// trace, in colour and in grey: no stroke of zero length in the page or the
+// SVG, and the section painted, by the renderer on a screen's dots and in the
+// PDF as pdftoppm draws it, as the same traces on a plot 29 times wider (24
+// twips a trace) look scaled down to the same size.
+TEST_F(Exports, ADenseSectionIsPaintedLikeAWideOneScaledDown) {
+  KELD_REQUIRE_TESTDATA(su, "su");
+  if (!HasTool("pdftoppm")) GTEST_SKIP() << "pdftoppm missing";
+  auto ink = [](const QImage& img) {  // share of painted dots and mean grey, inside a border of 2 dots
+    double painted = 0, grey = 0, n = 0;
+    for (int y = 2; y < img.height() - 2; ++y)
+      for (int x = 2; x < img.width() - 2; ++x, ++n)
+        painted += (img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF, grey += qGray(img.pixel(x, y));
+    return std::make_pair(painted / n, grey / n);
+  };
+  // Each section alone as 132 x 132 dots (96 dots per inch of the dense one):
+  // drawn by the renderer, and (in grey) its PDF by pdftoppm.
+  auto views = [&](const Page& page, int32_t width, const std::string& name, bool pdf) {
+    const QRect section(1134, 2268, width, 1984);
+    QImage own(132, 132, QImage::Format_RGB32);
+    QPainter p(&own);
+    RenderPage(page, p, own.rect(), section);
+    if (!pdf) return std::vector<QImage>{own};
+    EXPECT_TRUE(SavePicture(page, dir / (name + ".pdf"), section).ok());
+    EXPECT_EQ(RunCommand("pdftoppm -scale-to-x 132 -scale-to-y 132 -png -singlefile " + ShellQuote(dir / (name + ".pdf")) +
+                         " " + ShellQuote(dir / name)), 0);
+    return std::vector<QImage>{own, QImage(QString::fromStdString(dir / (name + ".png")))};
+  };
+  for (int mode : {3, 4}) {
+    SCOPED_TRACE(mode);
+    const Page dense = DemoPage(su + "/su_demos_shots_static_nmo_w_le.su", [mode](Controls& c) {
+      c.Text3 = "2400", c.Text4 = "35", c.Text5 = "35", c.Text6 = "251", c.combo1 = mode;
+    });
+    const Page wide = DemoPage(su + "/su_demos_shots_static_nmo_w_le.su", [mode](Controls& c) {
+      c.Text3 = "2400", c.Text4 = "1016", c.Text5 = "35", c.Text6 = "251", c.combo1 = mode;
+    }, {}, PageSetup{60000, 16838});
+    long strokes = 0, empty = 0;
+    for (const PageOp& o : dense.ops) strokes += o.style.crisp, empty += o.style.crisp && o.pts[0] == o.pts[1];
+    EXPECT_EQ(std::make_pair(strokes, empty), std::make_pair(2400L * 251, 0L));
+    const QByteArray svg = PageSvg(dense);
+    long empty_in_svg = 0;  // points="x,y x,y"
+    for (qsizetype at = svg.indexOf("points=\""); at >= 0; at = svg.indexOf("points=\"", at + 1)) {
+      int v[4] = {};
+      const char* q = svg.constData() + at + 7;
+      for (int& n : v) q = std::from_chars(q + 1, svg.constEnd(), n).ptr;
+      empty_in_svg += *q == '"' && v[0] == v[2] && v[1] == v[3];
+    }
+    EXPECT_EQ(empty_in_svg, 0);
+    const auto small = views(dense, 1984, "dense", mode == 4), big = views(wide, 57607, "wide", mode == 4);
+    for (size_t k = 0; k < small.size(); ++k) {
+      const auto [share, grey] = ink(small[k]);
+      const auto [wide_share, wide_grey] = ink(big[k]);
+      EXPECT_NEAR(share, wide_share, 0.05) << k;
+      EXPECT_NEAR(grey, wide_grey, 10) << k;
+    }
+  }
 }
 
 TEST_F(Exports, AFailedSaveKeepsTheOlderFile) {
