@@ -248,6 +248,20 @@ TEST_F(Exports, ADenseSectionIsPaintedLikeAWideOneScaledDown) {
   }
 }
 
+// A file name with what XML 1.0 forbids (controls, U+FFFE, U+FFFF) and
+// markup: xmllint reads the SVG, whose texts keep everything else.
+TEST_F(Exports, TheSvgLeavesOutWhatXmlForbids) {
+  if (!HasTool("xmllint")) GTEST_SKIP() << "xmllint missing";
+  Page page;
+  page.header_text = "LINE\xEF\xBF\xBE\xEF\xBF\xBF.su";
+  page.ops.push_back({OpKind::Text, Style{}, {{100, 100}}, "a&<\"\x01\x1F\t\xED\xA0\x80\xC3\xA9\xF0\x9F\x98\x80>"});
+  ASSERT_TRUE(SavePicture(page, dir / "text.svg").ok());
+  std::string texts;
+  EXPECT_EQ(RunCommand("xmllint --xpath '//*[local-name()=\"text\"]/text()' " + ShellQuote(dir / "text.svg"), &texts), 0);
+  const std::string replaced = "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD";  // U+FFFD for each byte that is not UTF-8
+  EXPECT_EQ(texts, "LINE.su\na&amp;&lt;\"\t" + replaced + "\xC3\xA9\xF0\x9F\x98\x80&gt;\n");
+}
+
 TEST_F(Exports, AFailedSaveKeepsTheOlderFile) {
   KELD_REQUIRE_TESTDATA(su, "su");
   const Page page = DemoPage(su + "/su_demos_shots_static_nmo_w_le.su");
