@@ -5,13 +5,16 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPageLayout>
+#include <QPageSetupDialog>
 #include <QPageSize>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <filesystem>
 #include <set>
@@ -317,6 +320,35 @@ TEST_F(Window, PageSetupMarginsTooNarrowForTheLabelsAreWidenedAtThePreview) {
   EXPECT_EQ(std::make_pair(st.page.left, st.page.top), std::make_pair(1134, 2268));
   for (const PageOp& o : st.vp.page().ops)  // the axis title at L / 2, the caption at L - 550
     EXPECT_TRUE(o.kind != OpKind::Text || o.pts[0].x >= 567) << o.text;
+}
+
+// The page set-up, Qt's own dialog, opens on the margins of the boxes; OK
+// with nothing changed keeps them to the twip, Cancel after a change too, and
+// a margin changed in it comes to its box in whole millimetres.
+TEST_F(Window, PageSetupOpensOnTheMarginsAndOkUnchangedKeepsThem) {
+  QMarginsF shown;
+  std::function<void(QPageSetupDialog&)> user;
+  sv.page_setup = [&](QPrinter& pr) {
+    QPageSetupDialog d(&pr);
+    QTimer::singleShot(0, &d, [&] { shown = pr.pageLayout().margins(QPageLayout::Millimeter), user(d); });
+    return d.exec() == QDialog::Accepted;
+  };
+  Parameters& p = start(section("LINE7.su"));
+  p.Text8->setText("13");
+  p.Text9->setText("40");
+  const auto margins = [&] { return std::make_tuple(text(p.Text8), text(p.Text9), st.page.left, st.page.top); };
+  const auto set = margins();  // 13 x 56.7 = 737.1 twips
+  EXPECT_EQ(set, std::make_tuple("13", "40", 737, 2268));
+  auto left = [](QPageSetupDialog& d, double mm) { d.findChild<QDoubleSpinBox*>("leftMargin")->setValue(mm); };
+  const std::vector<std::function<void(QPageSetupDialog&)>> users = {
+      [](QPageSetupDialog& d) { d.accept(); }, [&](QPageSetupDialog& d) { left(d, 25.4), d.reject(); },
+      [&](QPageSetupDialog& d) { left(d, 25.4), d.accept(); }};
+  for (const auto& u : users) {
+    user = u;
+    p.cmdPageSetup->click();
+    EXPECT_EQ(std::make_pair(shown.left(), shown.top()), std::make_pair(13.0, 40.0));
+    EXPECT_EQ(margins(), &u == &users.back() ? std::make_tuple("25", "40", 1418, 2268) : set);
+  }
 }
 
 TEST_F(Window, ThePictureFileIsAskedForWrittenAndReported) {

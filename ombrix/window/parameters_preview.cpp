@@ -239,12 +239,21 @@ void Parameters::chkShowGuides_Click() {
 
 // The set-up dialogs run no work: asked with no run on, a close under them is
 // the user's to answer. None while a run is on (their buttons are off then).
+// The page set-up opens on the margins of the boxes, and a margin the user
+// leaves as it is keeps its box; Cancel changes nothing.
 void Parameters::cmdPageSetup_Click() {
-  if (work_->running()) return;
-  if (sv_.page_setup) sv_.page_setup(*printer_);
+  if (work_->running() || !sv_.page_setup) return;
+  QMarginsF given = printer_->pageLayout().margins(QPageLayout::Millimeter);
+  given.setLeft(Val(Text8->text().toStdString()));
+  given.setTop(Val(Text9->text().toStdString()));
+  printer_->setPageMargins(given, QPageLayout::Millimeter);
+  given = printer_->pageLayout().margins(QPageLayout::Millimeter);  // as the printer can take them
+  if (!sv_.page_setup(*printer_)) return;
   const QMarginsF m = printer_->pageLayout().margins(QPageLayout::Millimeter);
-  Text8->setText(QString::fromStdString(CStr(m.left())));
-  Text9->setText(QString::fromStdString(CStr(m.top())));
+  // Changed as the dialog shows a margin: to a hundredth of a millimetre.
+  auto changed = [](double a, double b) { return RoundHalfEven(100 * a) != RoundHalfEven(100 * b); };
+  if (changed(m.left(), given.left())) Text8->setText(QString::fromStdString(CStr(m.left())));
+  if (changed(m.top(), given.top())) Text9->setText(QString::fromStdString(CStr(m.top())));
   clear_preview();
   read_page_size();
   Text11->setText(QString::fromStdString(paper_size_text()));
