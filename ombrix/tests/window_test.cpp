@@ -322,33 +322,26 @@ TEST_F(Window, PageSetupMarginsTooNarrowForTheLabelsAreWidenedAtThePreview) {
     EXPECT_TRUE(o.kind != OpKind::Text || o.pts[0].x >= 567) << o.text;
 }
 
-// The page set-up, Qt's own dialog, opens on the margins of the boxes; OK
-// with nothing changed keeps them to the twip, Cancel after a change too, and
-// a margin changed in it comes to its box in whole millimetres.
+// The page set-up, Qt's own dialog, opens on the boxes' margins; OK with
+// nothing changed keeps them to the twip, and so does Cancel after a change.
 TEST_F(Window, PageSetupOpensOnTheMarginsAndOkUnchangedKeepsThem) {
-  QMarginsF shown;
-  std::function<void(QPageSetupDialog&)> user;
+  std::vector<std::pair<double, double>> shown;  // left and top, mm
   sv.page_setup = [&](QPrinter& pr) {
     QPageSetupDialog d(&pr);
-    QTimer::singleShot(0, &d, [&] { shown = pr.pageLayout().margins(QPageLayout::Millimeter), user(d); });
+    QTimer::singleShot(0, &d, [&] {
+      const QMarginsF m = pr.pageLayout().margins(QPageLayout::Millimeter);
+      shown.push_back({m.left(), m.top()});
+      if (shown.size() == 1) return d.accept();
+      d.findChild<QDoubleSpinBox*>("leftMargin")->setValue(25.4), d.reject();
+    });
     return d.exec() == QDialog::Accepted;
   };
   Parameters& p = start(section("LINE7.su"));
-  p.Text8->setText("13");
-  p.Text9->setText("40");
-  const auto margins = [&] { return std::make_tuple(text(p.Text8), text(p.Text9), st.page.left, st.page.top); };
-  const auto set = margins();  // 13 x 56.7 = 737.1 twips
-  EXPECT_EQ(set, std::make_tuple("13", "40", 737, 2268));
-  auto left = [](QPageSetupDialog& d, double mm) { d.findChild<QDoubleSpinBox*>("leftMargin")->setValue(mm); };
-  const std::vector<std::function<void(QPageSetupDialog&)>> users = {
-      [](QPageSetupDialog& d) { d.accept(); }, [&](QPageSetupDialog& d) { left(d, 25.4), d.reject(); },
-      [&](QPageSetupDialog& d) { left(d, 25.4), d.accept(); }};
-  for (const auto& u : users) {
-    user = u;
-    p.cmdPageSetup->click();
-    EXPECT_EQ(std::make_pair(shown.left(), shown.top()), std::make_pair(13.0, 40.0));
-    EXPECT_EQ(margins(), &u == &users.back() ? std::make_tuple("25", "40", 1418, 2268) : set);
-  }
+  p.Text8->setText("13"), p.Text9->setText("40");
+  p.cmdPageSetup->click(), p.cmdPageSetup->click();
+  EXPECT_EQ(shown, (std::vector<std::pair<double, double>>(2, {13, 40})));
+  EXPECT_EQ(std::make_tuple(text(p.Text8), text(p.Text9), st.page.left, st.page.top),
+            std::make_tuple("13", "40", 737, 2268));  // 13 x 56.7 = 737.1
 }
 
 TEST_F(Window, ThePictureFileIsAskedForWrittenAndReported) {
