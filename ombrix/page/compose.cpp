@@ -93,26 +93,23 @@ int64_t Frame::file_trace(int32_t k) const {
   return c.Inverse_trace == 1 ? int64_t(mv.first) + mv.last - k - 1 : int64_t(k) - 1;
 }
 
-ComposeOutcome DoDocument(Document& vp, PageSetup& page, const Controls& c, const SuSummary& su,
-                          ComposeValues& mv, const ComposeHooks& hooks) {
-  ComposeOutcome out;
-  vp.style.pen_colour = 0;
-  vp.style.fill_style = 0;
-  vp.style.fill_colour = 0xFFFFFF;
+SectionLayout CheckDocument(PageSetup& page, const Controls& c, const SuSummary& su, ComposeValues& mv,
+                            const ComposeHooks& hooks) {
+  SectionLayout lay;
   if (su.path.empty()) {
     Fail(hooks, kNoFileToDraw, MsgIcon::Information);
-    return out;
+    return lay;
   }
 
   // A file whose summary cannot be used, or a range outside it, is refused
   // before anything is drawn.
   if (su.ns <= 0 || su.traces < 1) {
     Fail(hooks, su.path + ": no whole trace to draw");
-    return out;
+    return lay;
   }
   if (su.dt <= 0) {
     Fail(hooks, su.path + ": sample interval" + Str(su.dt) + " us, the section cannot be drawn");
-    return out;
+    return lay;
   }
 
   // Boxes that would give a page without a trace or a label on it.
@@ -124,7 +121,7 @@ ComposeOutcome DoDocument(Document& vp, PageSetup& page, const Controls& c, cons
                                                           : nullptr;
   if (absurd) {
     Fail(hooks, absurd);
-    return out;
+    return lay;
   }
   mv.Enlarge = Val(c.Text12);
   const double pw_mm = page.width / kTwipsPerMm, ph_mm = page.height / kTwipsPerMm;
@@ -141,7 +138,7 @@ ComposeOutcome DoDocument(Document& vp, PageSetup& page, const Controls& c, cons
   if (page.left < kLabelMargin) {
     Fail(hooks, " The left margin is enlarged to 20 mm", MsgIcon::Information);
     page.left = kLabelMargin;
-    out.Text8 = "20";
+    lay.Text8 = "20";
     left_mm = 20;
   }
   mv.L = page.left;
@@ -149,19 +146,18 @@ ComposeOutcome DoDocument(Document& vp, PageSetup& page, const Controls& c, cons
   if (c.velocity == 1 && page.top < 3402) {
     Fail(hooks, " The upper margin is enlarged to 60 mm", MsgIcon::Information);
     page.top = 3402;
-    out.Text9 = "60";
+    lay.Text9 = "60";
   } else if (c.velocity != 1 && page.top < 2268) {
     Fail(hooks, " The upper margin is enlarged to 40 mm", MsgIcon::Information);
     page.top = 2268;
-    out.Text9 = "40";
+    lay.Text9 = "40";
   }
-  const int32_t T = page.top, L = mv.L;
-  mv.T = T;
+  mv.T = page.top;
 
   const double last_v = RoundHalfEven(Val(c.Text3)), first_v = RoundHalfEven(Val(c.Text2));
   if (first_v < 1 || last_v < 1 || first_v > double(su.traces) || last_v > double(su.traces)) {
     Fail(hooks, " The traces to draw must lie between 1 and" + Str(double(su.traces)));
-    return out;
+    return lay;
   }
   mv.first = static_cast<int32_t>(first_v);
   mv.last = static_cast<int32_t>(last_v);
@@ -172,23 +168,39 @@ ComposeOutcome DoDocument(Document& vp, PageSetup& page, const Controls& c, cons
   // The topography reads the vertical scale: it is set before the overlays.
   mv.V = mv.S > 0 ? mv.Haut_plot / mv.S : 0;
 
-  if (T / kTwipsPerMm + 20 + fold_mm + height_mm > ph_mm) {
+  if (mv.T / kTwipsPerMm + 20 + fold_mm + height_mm > ph_mm) {
     Fail(hooks, " Your plot height is too large, correct size page or profile height");
-    return out;
+    return lay;
   }
   if (left_mm + 20 + width_mm > pw_mm) {
     Fail(hooks, " Your plot width is too large, correct size page or profile width");
-    return out;
+    return lay;
   }
   // A fold maximum below 1 would divide by zero or turn the fold band over.
   if (const double fmax = Val(c.Text15); c.fold == 1 && fmax != 0 && !(RoundHalfEven(fmax) >= 1)) {
     Fail(hooks, " The fold maximum must be 1 or more (0 takes it from the trace headers)");
-    return out;
+    return lay;
   }
+  lay.ok = true;
+  lay.L = mv.L, lay.T = mv.T, lay.W = R32(mv.Large_plot), lay.H = R32(mv.Haut_plot);
+  lay.page_width = page.width, lay.page_height = page.height;
+  return lay;
+}
 
-  const int32_t W = R32(mv.Large_plot), H = R32(mv.Haut_plot);
-  vp.StartDoc(page.width, page.height);
-  out.composed = true;
+ComposeOutcome DoDocument(Document& vp, PageSetup& page, const Controls& c, const SuSummary& su,
+                          ComposeValues& mv, const ComposeHooks& hooks) {
+  const SectionLayout lay = CheckDocument(page, c, su, mv, hooks);
+  return {lay.ok && DrawDocument(vp, lay, c, su, mv, hooks), lay.Text8, lay.Text9};
+}
+
+bool DrawDocument(Document& vp, const SectionLayout& lay, const Controls& c, const SuSummary& su,
+                  ComposeValues& mv, const ComposeHooks& hooks) {
+  const int32_t L = lay.L, T = lay.T, W = lay.W, H = lay.H;
+  const int64_t count = int64_t(mv.last) - mv.first + 1;
+  vp.style.pen_colour = 0;
+  vp.style.fill_style = 0;
+  vp.style.fill_colour = 0xFFFFFF;
+  vp.StartDoc(lay.page_width, lay.page_height);
   vp.style.fill_style = 1;
   vp.Polygon({{L, T}, {L + W, T}, {L + W, T + H}, {L, T + H}});
 
@@ -229,7 +241,7 @@ ComposeOutcome DoDocument(Document& vp, PageSetup& page, const Controls& c, cons
   if (!readable) {
     Fail(hooks, reader.error().empty() ? su.path + ": cannot be read" : reader.error());
     vp.EndDoc();
-    return out;
+    return true;
   }
 
   int mode = c.combo1 >= 0 && c.combo1 <= 4 ? c.combo1 : 0;
@@ -255,8 +267,7 @@ ComposeOutcome DoDocument(Document& vp, PageSetup& page, const Controls& c, cons
     if (hooks.progress) hooks.progress(int64_t(k) - mv.first + 1, count);
     if (hooks.stopped && hooks.stopped()) {
       vp.KillDoc();
-      out.composed = false;
-      return out;
+      return false;
     }
     const int32_t X = frame.x(k);
     const int64_t j = frame.file_trace(k);
@@ -265,8 +276,7 @@ ComposeOutcome DoDocument(Document& vp, PageSetup& page, const Controls& c, cons
     auto unreadable = [&] {
       Fail(hooks, reader.error());
       vp.KillDoc();
-      out.composed = false;
-      return out;
+      return false;
     };
     if (!reader.read_header(j, th)) return unreadable();
     if (th.trid >= 2) continue;  // dead trace: an empty column
@@ -349,7 +359,10 @@ ComposeOutcome DoDocument(Document& vp, PageSetup& page, const Controls& c, cons
     } else {
       vp.style.pen_width = stroke_width;
       vp.style.crisp = true;
-      const int32_t x1 = R32(X - mv.D / 1.9), x2 = R32(X + mv.D / 1.9);
+      // At least one twip wide: below about a twip a trace, both ends would
+      // round to one place and nothing would be painted. Neighbours then
+      // overlap, and the section looks as a wider one scaled down.
+      const int32_t x1 = R32(X - mv.D / 1.9), x2 = std::max(R32(X + mv.D / 1.9), x1 + 1);
       for (int32_t i = start; i <= mv.S; ++i) {
         const double v = s[size_t(i)];
         const double ratio = mv.M > 0 ? v / mv.M
@@ -366,7 +379,7 @@ ComposeOutcome DoDocument(Document& vp, PageSetup& page, const Controls& c, cons
     }
   }
   vp.EndDoc();
-  return out;
+  return true;
 }
 
 }  // namespace keld::ombrix

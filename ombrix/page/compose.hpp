@@ -94,6 +94,28 @@ int32_t SamplesToDraw(double time_ms, int16_t dt, int32_t ns);
 // top edge T, and V twips a sample below it.
 int32_t SampleY(int32_t T, double V, int32_t i);
 
+// What the checks of a composition found: whether the section can be drawn,
+// the margin boxes they raised, the section's place and the page's size.
+struct SectionLayout {
+  bool ok = false;
+  std::optional<std::string> Text8, Text9;
+  int32_t L = 0, T = 0, W = 0, H = 0;
+  int32_t page_width = 0, page_height = 0;
+};
+
+// The checks of a composition, made before anything is drawn (in a window,
+// before its run begins, so that a close under their boxes is the user's to
+// answer): the file's summary, the boxes, the range and the page. A margin
+// too narrow for the labels or the velocity tables is raised in `page` and
+// said in an information box; anything that stops the page is said in an
+// error box. Sets the composition's values in `mv`.
+SectionLayout CheckDocument(PageSetup& page, const Controls& c, const SuSummary& su, ComposeValues& mv,
+                            const ComposeHooks& hooks);
+// Draws the section that CheckDocument passed; false when stopped, or when
+// a trace could not be read (said in a box): no document then.
+bool DrawDocument(Document& vp, const SectionLayout& lay, const Controls& c, const SuSummary& su,
+                  ComposeValues& mv, const ComposeHooks& hooks);
+// Both, one after the other.
 ComposeOutcome DoDocument(Document& vp, PageSetup& page, const Controls& c, const SuSummary& su,
                           ComposeValues& mv, const ComposeHooks& hooks);
 

@@ -18,6 +18,13 @@ namespace {
 // The text is handed on in pieces of about this size.
 constexpr size_t kPiece = 1 << 20;
 
+// A character of XML 1.0: no control but the tab and line ends, no
+// surrogate, neither U+FFFE nor U+FFFF.
+bool XmlChar(char32_t c) {
+  return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+         (c >= 0x10000 && c <= 0x10FFFF);
+}
+
 class SvgText {
  public:
   explicit SvgText(const SvgSink& sink) : sink_(sink) { out_.reserve(kPiece + 4096); }
@@ -39,15 +46,15 @@ class SvgText {
     out_ += b;
   }
   // A text of the page, as UTF-8 character data: markup characters escaped,
-  // what XML cannot hold left out.
+  // what XML 1.0 forbids left out, and the line ends (a text of the page is
+  // one line). Bytes that are not UTF-8 arrive as U+FFFD.
   void escaped(const std::string& text) {
-    for (char ch : QString::fromStdString(text).toUtf8()) {
-      const auto u = static_cast<unsigned char>(ch);
-      if (ch == '&') out_ += "&amp;";
-      else if (ch == '<') out_ += "&lt;";
-      else if (ch == '>') out_ += "&gt;";
-      else if (ch == '"') out_ += "&quot;";
-      else if (u >= 0x20 || ch == '\t') out_ += ch;
+    for (const char32_t c : QString::fromStdString(text).toUcs4()) {
+      if (c == '&') out_ += "&amp;";
+      else if (c == '<') out_ += "&lt;";
+      else if (c == '>') out_ += "&gt;";
+      else if (c == '"') out_ += "&quot;";
+      else if (XmlChar(c) && c != '\n' && c != '\r') out_ += QString::fromUcs4(&c, 1).toStdString();
     }
   }
   // Hands the text on once a piece is full (`all`: whatever there is).

@@ -14,6 +14,7 @@
 #include "common/files.hpp"
 #include "common/su_file.hpp"
 #include "common/testing/testsupport.hpp"
+#include "ombrix/page/colours.hpp"
 #include "ombrix/page/compose.hpp"
 #include "ombrix/render/render.hpp"
 #include "ombrix/tests/image_compare.hpp"
@@ -30,7 +31,7 @@ bool HasTool(const char* name) { return RunCommand(std::string("command -v ") + 
 
 // The first shot of the demo file on an A4 page, with the given extras.
 Page DemoPage(const std::string& su_path, std::function<void(Controls&)> extra = {},
-              const std::string& vel_file = {}) {
+              const std::string& vel_file = {}, PageSetup page = {}) {
   auto L = ReadSuLayout(su_path);
   EXPECT_TRUE(L.ok());
   SuSummary su{su_path, L->ns, L->dt, L->traces};
@@ -45,8 +46,8 @@ Page DemoPage(const std::string& su_path, std::function<void(Controls&)> extra =
   c.Text13 = "West";
   c.Text14 = "East";
   if (extra) extra(c);
-  PageSetup page;
   ComposeValues mv;
+  if (c.combo1 >= 0) SetModeWord(mv.mode_word, c.combo1);  // as a choice in the list does
   Document vp;
   MessageRecorder msg;
   ComposeHooks h;
@@ -186,6 +187,47 @@ TEST_F(Exports, AGreySectionHasNoLightLineBetweenItsRows) {
   ASSERT_EQ(RunCommand("rsvg-convert -b white -o " + ShellQuote(dir / "grey.png") + " " + ShellQuote(dir / "grey.svg")), 0);
   const QImage svg(QString::fromStdString(dir / "grey.png"));  // 15 twips a dot
   EXPECT_LE(lightest(svg, QRect(rows.topLeft() / 15, rows.bottomRight() / 15)), 0x10);
+}
+
+// The demo file's 2,400 traces on the default 35 x 35 mm plot (0.83 twip a
+// trace), in colour and in grey: no stroke of zero length, and the section on
+// 132 x 132 dots as painted and as grey as the same traces on a plot 29 times
+// wider (24 twips a trace) scaled down.
+TEST_F(Exports, ADenseSectionIsPaintedLikeAWideOneScaledDown) {
+  KELD_REQUIRE_TESTDATA(su, "su");
+  auto drawn = [&](int mode, int mm, PageSetup page) {  // empty strokes, share of painted dots, mean grey
+    const Page p = DemoPage(su + "/su_demos_shots_static_nmo_w_le.su", [&](Controls& c) {
+      c.Text3 = "2400", c.Text4 = std::to_string(mm), c.Text5 = "35", c.Text6 = "251", c.combo1 = mode;
+    }, {}, page);
+    double empty = 0, painted = 0, grey = 0;
+    for (const PageOp& o : p.ops) empty += o.style.crisp && o.pts[0] == o.pts[1];
+    QImage img(132, 132, QImage::Format_RGB32);
+    QPainter g(&img);
+    RenderPage(p, g, img.rect(), QRect(1164, 2298, int(56.7 * mm) - 60, 1924));  // inside the frame
+    g.end();
+    for (int k = 0; k < 132 * 132; ++k)
+      painted += (img.pixel(k % 132, k / 132) & 0xFFFFFF) != 0xFFFFFF, grey += qGray(img.pixel(k % 132, k / 132));
+    return std::array<double, 3>{empty, painted / 132 / 132, grey / 132 / 132};
+  };
+  for (int mode : {3, 4}) {
+    const auto dense = drawn(mode, 35, {}), wide = drawn(mode, 1016, {60000, 16838});
+    EXPECT_EQ(dense[0], 0) << mode;
+    EXPECT_NEAR(dense[1], wide[1], 0.05) << mode;
+    EXPECT_NEAR(dense[2], wide[2], 10) << mode;
+  }
+}
+
+// What XML 1.0 forbids (controls, U+FFFE, U+FFFF) is left out of the SVG's
+// texts, and xmllint reads them whole.
+TEST_F(Exports, TheSvgLeavesOutWhatXmlForbids) {
+  if (!HasTool("xmllint")) GTEST_SKIP() << "xmllint missing";
+  Page page;
+  page.header_text = "LINE\xEF\xBF\xBE\xEF\xBF\xBF.su";
+  page.ops.push_back({OpKind::Text, Style{}, {{100, 100}}, "a&<\x01\x1F\t\xC3\xA9\xF0\x9F\x98\x80"});
+  ASSERT_TRUE(SavePicture(page, dir / "text.svg").ok());
+  std::string texts;
+  EXPECT_EQ(RunCommand("xmllint --xpath '//*[local-name()=\"text\"]/text()' " + ShellQuote(dir / "text.svg"), &texts), 0);
+  EXPECT_EQ(texts, "LINE.su\na&amp;&lt;\t\xC3\xA9\xF0\x9F\x98\x80\n");
 }
 
 TEST_F(Exports, AFailedSaveKeepsTheOlderFile) {

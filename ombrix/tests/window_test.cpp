@@ -5,13 +5,16 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPageLayout>
+#include <QPageSetupDialog>
 #include <QPageSize>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <filesystem>
 #include <set>
@@ -317,6 +320,28 @@ TEST_F(Window, PageSetupMarginsTooNarrowForTheLabelsAreWidenedAtThePreview) {
   EXPECT_EQ(std::make_pair(st.page.left, st.page.top), std::make_pair(1134, 2268));
   for (const PageOp& o : st.vp.page().ops)  // the axis title at L / 2, the caption at L - 550
     EXPECT_TRUE(o.kind != OpKind::Text || o.pts[0].x >= 567) << o.text;
+}
+
+// The page set-up, Qt's own dialog, opens on the boxes' margins; OK with
+// nothing changed keeps them to the twip, and so does Cancel after a change.
+TEST_F(Window, PageSetupOpensOnTheMarginsAndOkUnchangedKeepsThem) {
+  std::vector<std::pair<double, double>> shown;  // left and top, mm
+  sv.page_setup = [&](QPrinter& pr) {
+    QPageSetupDialog d(&pr);
+    QTimer::singleShot(0, &d, [&] {
+      const QMarginsF m = pr.pageLayout().margins(QPageLayout::Millimeter);
+      shown.push_back({m.left(), m.top()});
+      if (shown.size() == 1) return d.accept();
+      d.findChild<QDoubleSpinBox*>("leftMargin")->setValue(25.4), d.reject();
+    });
+    return d.exec() == QDialog::Accepted;
+  };
+  Parameters& p = start(section("LINE7.su"));
+  p.Text8->setText("13"), p.Text9->setText("40");
+  p.cmdPageSetup->click(), p.cmdPageSetup->click();
+  EXPECT_EQ(shown, (std::vector<std::pair<double, double>>(2, {13, 40})));
+  EXPECT_EQ(std::make_tuple(text(p.Text8), text(p.Text9), st.page.left, st.page.top),
+            std::make_tuple("13", "40", 737, 2268));  // 13 x 56.7 = 737.1
 }
 
 TEST_F(Window, ThePictureFileIsAskedForWrittenAndReported) {

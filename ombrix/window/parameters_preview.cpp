@@ -67,9 +67,17 @@ void Parameters::DoDocument() {
   ComposeHooks hooks;
   hooks.messages = &sv_.messages;
   hooks.working_folder = st_.working_folder;
-  // The velocity model is asked for before the run, and the composition asks
-  // nothing: a close under the dialog is the user's to answer.
-  if (c.velocity == 1 && !st_.su.path.empty() && !VelModelFile(st_.su.path, st_.mv.vel_file)) {
+  // The checks, their boxes and the velocity model's dialog come before the
+  // run, and the composition asks nothing: a close under them is the user's
+  // to answer.
+  const SectionLayout lay = CheckDocument(st_.page, c, st_.su, st_.mv, hooks);
+  if (lay.Text8) Text8->setText(QString::fromStdString(*lay.Text8));
+  if (lay.Text9) Text9->setText(QString::fromStdString(*lay.Text9));
+  if (!lay.ok) {
+    clear_preview();
+    return;
+  }
+  if (c.velocity == 1 && !VelModelFile(st_.su.path, st_.mv.vel_file)) {
     hooks.locate_vel = [this](const std::string& folder) {
       FileDialogSpec desc;
       desc.title = "Velocity model selection";
@@ -94,10 +102,7 @@ void Parameters::DoDocument() {
   // a copy of the file's summary taken now, and no other file can be loaded
   // until it ends, so the samples it reads always fit the buffer it sized.
   const SuSummary su = st_.su;
-  const ComposeOutcome out = keld::ombrix::DoDocument(st_.vp, st_.page, c, su, st_.mv, hooks);
-  if (out.Text8) Text8->setText(QString::fromStdString(*out.Text8));
-  if (out.Text9) Text9->setText(QString::fromStdString(*out.Text9));
-  if (!out.composed) st_.vp.KillDoc();
+  if (!DrawDocument(st_.vp, lay, c, su, st_.mv, hooks)) st_.vp.KillDoc();
   draw_preview(*run);
 }
 
@@ -239,12 +244,21 @@ void Parameters::chkShowGuides_Click() {
 
 // The set-up dialogs run no work: asked with no run on, a close under them is
 // the user's to answer. None while a run is on (their buttons are off then).
+// The page set-up opens on the margins of the boxes, and a margin the user
+// leaves as it is keeps its box; Cancel changes nothing.
 void Parameters::cmdPageSetup_Click() {
-  if (work_->running()) return;
-  if (sv_.page_setup) sv_.page_setup(*printer_);
+  if (work_->running() || !sv_.page_setup) return;
+  QMarginsF given = printer_->pageLayout().margins(QPageLayout::Millimeter);
+  given.setLeft(Val(Text8->text().toStdString()));
+  given.setTop(Val(Text9->text().toStdString()));
+  printer_->setPageMargins(given, QPageLayout::Millimeter);
+  given = printer_->pageLayout().margins(QPageLayout::Millimeter);  // as the printer can take them
+  if (!sv_.page_setup(*printer_)) return;
   const QMarginsF m = printer_->pageLayout().margins(QPageLayout::Millimeter);
-  Text8->setText(QString::fromStdString(CStr(m.left())));
-  Text9->setText(QString::fromStdString(CStr(m.top())));
+  // Changed as the dialog shows a margin: to a hundredth of a millimetre.
+  auto changed = [](double a, double b) { return RoundHalfEven(100 * a) != RoundHalfEven(100 * b); };
+  if (changed(m.left(), given.left())) Text8->setText(QString::fromStdString(CStr(m.left())));
+  if (changed(m.top(), given.top())) Text9->setText(QString::fromStdString(CStr(m.top())));
   clear_preview();
   read_page_size();
   Text11->setText(QString::fromStdString(paper_size_text()));

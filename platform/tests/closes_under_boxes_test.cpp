@@ -518,6 +518,17 @@ TEST(ClosesUnderBoxes, TheUserAnswersEveryBoxAndOnlyARunEndsWithTheWindow) {
          return std::vector<std::string>{" The upper margin is enlarged", "Enter the file name",
                                          svg + " alreday exists, replace this file ?", svg};
        }},
+      {"ombrix", "under the preview's margin notice, then its refused range (checked before its run)",
+       [&](Answerer&, std::function<QWidget*()>& target) {
+         Ombrix o(d);
+         target = [&o] { return &o.window; };
+         o.window.Form_Load(o.su);
+         o.window.Text3->setText("4");
+         o.window.SSTab1->setCurrentIndex(1);
+         EXPECT_TRUE(Settled() && o.window.isVisible());
+         return std::vector<std::string>{" The upper margin is enlarged to 40 mm",
+                                         " The traces to draw must lie between 1 and 3"};
+       }},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(std::string(r.program) + ", " + r.where);
