@@ -3,6 +3,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QScrollBar>
 
 #include "korvan/engine/hyperbola.hpp"
@@ -90,6 +92,53 @@ TEST(KorvanHyperbola, CurveOverAShotBeforeAndInsideTheSpread) {
   w.item("hyperbol")->trigger();
   EXPECT_EQ(w.hyperbolic(), hw);
   EXPECT_EQ(hw->Text4->text(), "32");
+}
+
+TEST(KorvanHyperbola, TimesOnAFileOutsideThePanelAreAtItsOwnInterval) {
+  // 120 traces of 1000 samples every 2 ms, 20 m apart from the shot: a
+  // count the samples list does not hold, so the panel keeps the next
+  // shot's 4096 us (250 Hz). Worked by hand at 2 ms a sample, depth 100 m,
+  // 1000 m/s: trace 1 (h 0) at 200 ms, sample 100; trace 11 (h 200 m) at
+  // 2 sqrt(100^2 + 100^2) = 282.84 ms, sample 141.42. At 250 Hz trace 1
+  // would stand at sample 50.
+  auto su = keld::testing::TestData("su");
+  if (!su) GTEST_SKIP() << "no shared test data";
+  TempDir d;
+  KorvanHarness h(d.path());
+  Korvan& w = h.start();
+  const QString rate = w.Sample_rate->currentText(), samples = w.Nb_Sample->currentText();
+  const QString hz = w.F_camp->text(), time = w.Rec_time->text();
+  const int16_t panel = h.state.Freq_Campionamento;
+  w.Text15->setText("20");
+  w.sx->setText("0");
+  w.fr->setText("0");
+  h.dialogs.files.push_back(*su + "/su_demos_groundroll_raw_le.su");
+  w.Lecture_SU();
+  EXPECT_EQ(w.Total_Channel->text(), "120");
+  EXPECT_EQ(w.Sample_rate->currentText(), rate);
+  EXPECT_EQ(w.Nb_Sample->currentText(), samples);
+  EXPECT_EQ(w.F_camp->text(), hz);
+  EXPECT_EQ(w.Rec_time->text(), time);
+  EXPECT_EQ(h.state.Freq_Campionamento, panel);
+
+  w.hyperbol_Click();
+  HyperbolicWindow* hw = w.hyperbolic();
+  ASSERT_EQ(hw->Text2->text(), "100");
+  ASSERT_EQ(hw->Text3->text(), "1000");
+  hw->Command1->click();
+  EXPECT_GT(RedOverlayNear(*w.Ecran, ZeroLine(0), 100), 0);
+  EXPECT_GT(RedOverlayNear(*w.Ecran, ZeroLine(10), 141.42), 0);
+  EXPECT_EQ(RedOverlayNear(*w.Ecran, ZeroLine(0), 50), 0);
+  // The pointer's time and a velocity line read the same interval: 100
+  // samples over 10 spacings of 20 m are 0.2 s for 200 m.
+  w.Ecran->send_mouse_move(0, ZeroLine(0), 100);
+  EXPECT_EQ(w.Ecran->toolTip(), " 200ms,Trace: 1");
+  w.LinVel_Click();
+  w.Ecran->send_mouse_down(1, ZeroLine(0), 100);
+  w.Ecran->send_mouse_up(1, ZeroLine(10), 200);
+  EXPECT_EQ(h.messages.last().text, " 1000 ms  20 ms/trace Intertrace: 20");
+  // A shot still records the panel's 24 channels at most.
+  EXPECT_EQ(w.shot_params().channels, 24);
 }
 
 TEST(KorvanHyperbola, ARecordLeftAtItsOldSizeIsRedrawnBeforeTheCurve) {

@@ -168,7 +168,7 @@ void HyperbolicWindow::Trace_Hyperbole() {
   in.depth = Val(S(Text2));
   in.velocity = Val(S(Text3));
   in.shot = Val(S(Text4));
-  in.frequency = st.Freq_Campionamento;
+  in.frequency = main_.record_frequency();
   in.x0 = 2 * st.Demi_Largeur * st.Premiere_Trace;
   in.column = 2 * st.Demi_Largeur;
   in.receivers = st.Derniere_Trace - st.Premiere_Trace + 1;
