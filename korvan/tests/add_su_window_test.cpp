@@ -131,12 +131,21 @@ TEST_F(JoinTest, TheOutputIsTheInputsEndToEnd) {
 
 TEST_F(JoinTest, AnOutputThatIsAnInputIsRefused) {
   Pick(files);
+  Button("Command2")->click();  // a join first: its progress must not stay
+  h.messages.clear();
   const auto before = Bytes(files[1]);
   Find<QLineEdit>(win, "Text2")->setText(QString::fromStdString(files[1]));
+  std::string progress;
+  h.messages.while_shown = [&](const MessageShown&) {
+    const QProgressBar* bar = Find<QProgressBar>(win, "ProgressBar1");
+    progress = (Box("Text10") + "|" + (bar->value() < bar->minimum() ? "empty" : QString::number(bar->value())))
+                   .toStdString();
+  };
   Button("Command2")->click();
   ASSERT_EQ(h.messages.shown.size(), 1u);
   EXPECT_EQ(h.messages.last().text, "Same Input / Output");
   EXPECT_EQ(h.messages.last().icon, MsgIcon::Critical);
+  EXPECT_EQ(progress, "  |empty");  // not "Adding file  3|3"
   EXPECT_EQ(Bytes(files[1]), before);
 }
 
