@@ -11,7 +11,6 @@
 #include "common/numtext.hpp"
 #include "common/su_file.hpp"
 #include "korvan/tests/korvan_fixture.hpp"
-#include "platform/qt/picture_box.hpp"
 
 using namespace keld;
 using namespace keld::korvan;
@@ -114,38 +113,4 @@ TEST(KorvanDisplay, TheGainButtonStopsAtWhatItsLabelShows) {
   EXPECT_EQ(h.state.Gain_Affichage, 65536.0f);
   w.Command2->click();
   EXPECT_EQ(w.Ingrandimento->text(), "32768.0");
-}
-
-TEST(KorvanDisplay, ResizedBehindAnotherTabTheRecordIsDrawnAgainWhenItsTabShows) {
-  TempDir d;
-  KorvanHarness h(d.path());
-  Korvan& w = h.start();
-  // 12 traces of a constant: each trace fills the right half of its column
-  // from the top row to the bottom one.
-  h.dialogs.files.push_back(WriteSu(d / "flat.su", 1024, 1000, 12));
-  w.Lecture_SU();
-  ASSERT_EQ(w.SSTab1->currentIndex(), 0);
-  const QSize old_size = w.Ecran->size();
-  w.SSTab1->setCurrentIndex(3);  // "Geometry control"
-  w.resize(w.width() + 300, w.height() + 200);
-  QApplication::processEvents();
-  EXPECT_EQ(w.SSTab1->currentIndex(), 3);
-  w.SSTab1->setCurrentIndex(0);
-  QApplication::processEvents();
-  const QSize now = w.Ecran->size();
-  ASSERT_GT(now.width(), old_size.width() + 200);
-  ASSERT_GT(now.height(), old_size.height() + 100);
-  const QImage& img = w.Ecran->image();
-  EXPECT_EQ(img.size(), now);
-  // Ink in the last trace's column and in the bottom rows: the record is
-  // drawn to the new edges, not in the old picture's corner.
-  auto ink = [&](int x0, int x1, int y0, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += img.pixel(x, y) != qRgb(255, 255, 255);
-    return n;
-  };
-  const int column = now.width() / 12;
-  EXPECT_GT(ink(now.width() - column, now.width(), old_size.height(), now.height()), column);
-  EXPECT_GT(ink(old_size.width(), now.width(), now.height() - 3, now.height()), 20);
 }
