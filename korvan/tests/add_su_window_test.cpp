@@ -135,17 +135,14 @@ TEST_F(JoinTest, AnOutputThatIsAnInputIsRefused) {
   h.messages.clear();
   const auto before = Bytes(files[1]);
   Find<QLineEdit>(win, "Text2")->setText(QString::fromStdString(files[1]));
-  std::string progress;
-  h.messages.while_shown = [&](const MessageShown&) {
+  h.messages.while_shown = [&](const MessageShown&) {  // under the box: no "Adding file  3", bar empty
     const QProgressBar* bar = Find<QProgressBar>(win, "ProgressBar1");
-    progress = (Box("Text10") + "|" + (bar->value() < bar->minimum() ? "empty" : QString::number(bar->value())))
-                   .toStdString();
+    EXPECT_TRUE(Box("Text10") == "  " && bar->value() < bar->minimum()) << Box("Text10").toStdString();
   };
   Button("Command2")->click();
   ASSERT_EQ(h.messages.shown.size(), 1u);
   EXPECT_EQ(h.messages.last().text, "Same Input / Output");
   EXPECT_EQ(h.messages.last().icon, MsgIcon::Critical);
-  EXPECT_EQ(progress, "  |empty");  // not "Adding file  3|3"
   EXPECT_EQ(Bytes(files[1]), before);
 }
 

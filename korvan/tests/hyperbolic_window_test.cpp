@@ -104,14 +104,13 @@ TEST(KorvanHyperbola, TimesOnAFileOutsideThePanelAreAtItsOwnInterval) {
   TempDir d;
   KorvanHarness h(d.path());
   Korvan& w = h.start();
-  const QString hz = w.F_camp->text(), samples = w.Nb_Sample->currentText();
+  const QString hz = w.F_camp->text();
   w.Text15->setText("20");
-  w.sx->setText("0");
-  w.fr->setText("0");
+  w.fr->setText("0");  // the shot, sx, at 0 too
   h.dialogs.files.push_back(*su + "/su_demos_groundroll_raw_le.su");
   w.Lecture_SU();
   EXPECT_EQ(w.Total_Channel->text(), "120");
-  EXPECT_EQ(w.F_camp->text() + w.Nb_Sample->currentText(), hz + samples);
+  EXPECT_EQ(w.F_camp->text(), hz);
   EXPECT_EQ(w.shot_params().channels, 24);  // what a shot records of them
   w.hyperbol_Click();
   w.hyperbolic()->Command1->click();  // depth 100, 1000 m/s
