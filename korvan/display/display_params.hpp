@@ -43,6 +43,7 @@ struct DrawResult {
   std::string error;        // why nothing was drawn (the picture is then as it was)
   int Nb_Campioni = 0;      // samples per trace of the file
   int Nb_Tracce = 0;        // whole traces in the file
+  double frequency = 0;     // Hz of the file's own interval (RecordFrequency), 0 for none
   int Premiere_Trace = 0, Derniere_Trace = 0;            // trace window drawn
   int Premier_Echantillon = 0, Dernier_Echantillon = 0;  // sample window drawn
   int Pas_Echantillon = 1;

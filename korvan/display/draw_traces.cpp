@@ -47,6 +47,7 @@ DrawResult DrawTraces(PictureBox& pb, const std::string& path, const DrawParams&
   const int ns = rd.ns();
   r.Nb_Campioni = ns;
   r.Nb_Tracce = static_cast<int>(std::min<int64_t>(rd.traces(), 0x7FFFFFFF));
+  r.frequency = RecordFrequency(layout->dt);
   r.Premiere_Trace = 1;
   r.Derniere_Trace = r.Nb_Tracce;
   r.Dernier_Echantillon = ns;

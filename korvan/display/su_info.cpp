@@ -15,6 +15,11 @@ int FrequencyForDt(int dt, int* dt_used) {
   return hz.value_or(2000);
 }
 
+double RecordFrequency(int dt) {
+  if (auto hz = SamplingFrequency(dt)) return *hz;
+  return dt > 0 ? 1e6 / dt : 0;
+}
+
 Result<SuLayout> CheckDisplayFile(const std::string& path) {
   using R = Result<SuLayout>;
   auto L = ReadSuLayout(path);

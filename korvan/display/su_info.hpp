@@ -15,6 +15,12 @@ namespace keld::korvan {
 // outside the table counts as 2000 Hz, whose interval is 500 us.
 int FrequencyForDt(int dt, int* dt_used = nullptr);
 
+// The sampling frequency of a record by its own interval: the frequency of
+// the recorder's table for its intervals (1000 Hz for 1024 us and for 1000),
+// 1,000,000 / dt for any other positive dt (500 Hz for 2000 us, 3333.3 Hz for
+// 300), 0 for a dt of 0 or less. Times on a displayed record are taken at it.
+double RecordFrequency(int dt);
+
 struct SuInfo {
   int ns = 0;                  // samples per trace (Nb_Sample, Nb_Campioni)
   int dt = 0;                  // as in the first header

@@ -8,7 +8,9 @@
 namespace keld::korvan {
 
 int ChannelCount(std::string_view Total_Channel) {
-  auto c = CInt(Val(Total_Channel));
+  const double v = Val(Total_Channel);
+  if (v > kMaxChannels) return kMaxChannels;
+  auto c = CInt(v);
   return c && *c > 0 ? *c : 0;
 }
 

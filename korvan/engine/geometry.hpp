@@ -9,8 +9,12 @@
 
 namespace keld::korvan {
 
-// Channel count C: the whole number of Total_Channel's text, 0 when it holds
-// none or a negative one.
+// The channels a shot records at most.
+inline constexpr int kMaxChannels = 24;
+
+// Channel count C of the next shot: the whole number of Total_Channel's text,
+// at most kMaxChannels (the box shows more for a displayed file with more
+// traces); 0 when it holds none or a negative one.
 int ChannelCount(std::string_view Total_Channel);
 
 // Last receiver lr = fr + (C - 1) x spacing, as text. nullopt (lr keeps its

@@ -11,7 +11,7 @@ double TwoWayTimeMs(double h, double depth, double velocity) {
 
 std::vector<HyperbolaPoint> HyperbolaPoints(const HyperbolaInputs& in) {
   std::vector<HyperbolaPoint> pts;
-  if (!(in.spacing > 0) || !(in.velocity > 0) || in.frequency <= 0 || in.receivers <= 0)
+  if (!(in.spacing > 0) || !(in.velocity > 0) || !(in.frequency > 0) || in.receivers <= 0)
     return pts;
   // Distance of column k's receiver from the first receiver.
   auto position = [&](int32_t k) { return (static_cast<double>(in.first_receiver) + k) * in.spacing; };

@@ -16,7 +16,7 @@ struct HyperbolaInputs {
   double depth = 0;       // reflector depth
   double velocity = 0;    // reflector velocity
   double shot = 0;        // shot distance from the first receiver; negative before the spread
-  int frequency = 0;      // Freq_Campionamento, Hz
+  double frequency = 0;   // Hz of the record drawn (its own interval)
   double x0 = 0;          // left edge of the first trace column on the display
   double column = 1000;   // width of a trace column
   int32_t receivers = 0;  // traces drawn

@@ -30,19 +30,19 @@ int32_t Floor32(double v) {
 
 int32_t TraceAt(double x) { return Floor32((x - 1000) / 1000) + 1; }
 
-std::string PointerTime(double y, int frequency) {
+std::string PointerTime(double y, double frequency) {
   if (frequency <= 0) return {};
   return Format0_h(y / frequency * 1000);
 }
 
-std::string PointerTip(double x, double y, int frequency) {
+std::string PointerTip(double x, double y, double frequency) {
   std::string t = PointerTime(y, frequency);
   if (t.empty() || t[0] != '-') t = " " + t;
   return t + "ms,Trace:" + Str(TraceAt(x));
 }
 
 ApparentVelocity VelocityOfLine(double x1, double y1, double x2, double y2, double Intertrace,
-                                int Freq_Campionamento) {
+                                double frequency) {
   ApparentVelocity v;
   // The distance is counted in receiver spacings between the two traces: a
   // line from trace 2 to trace 4 spans two spacings.
@@ -51,12 +51,12 @@ ApparentVelocity VelocityOfLine(double x1, double y1, double x2, double y2, doub
     v.refusal = kSameTrace;
     return v;
   }
-  if (Freq_Campionamento <= 0 || std::abs(y1 - y2) == 0) {
+  if (!(frequency > 0) || std::abs(y1 - y2) == 0) {
     v.refusal = kSameTime;
     return v;
   }
   v.D = v.spacings * Intertrace;
-  v.T = std::abs(y1 - y2) / Freq_Campionamento;
+  v.T = std::abs(y1 - y2) / frequency;
   double q = std::floor(v.D / v.T);
   v.V = q > 2147483647.0 ? INT32_MAX : q < -2147483648.0 ? INT32_MIN : static_cast<int32_t>(q);
   v.M = 1000 * v.T / v.spacings;

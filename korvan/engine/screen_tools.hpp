@@ -18,11 +18,12 @@ inline constexpr double kColumnWidth = 1000;
 int32_t TraceAt(double x);
 
 // Temps_Pointeur: the time of the sample under the pointer in ms (the sample
-// over the sampling frequency), formatted "0.#". Empty for a frequency of 0.
-std::string PointerTime(double y, int frequency);
+// over the sampling frequency of the record drawn), formatted "0.#". Empty
+// for a frequency of 0.
+std::string PointerTime(double y, double frequency);
 // The tool tip of Ecran: the time with a leading blank, "ms,Trace:" and the
 // trace with its leading blank (" 12.5ms,Trace: 4").
-std::string PointerTip(double x, double y, int frequency);
+std::string PointerTip(double x, double y, double frequency);
 
 // The apparent velocity of a line drawn from (x1, y1) to (x2, y2).
 struct ApparentVelocity {
@@ -35,7 +36,7 @@ struct ApparentVelocity {
   std::string message;   // what the message box shows
 };
 ApparentVelocity VelocityOfLine(double x1, double y1, double x2, double y2, double Intertrace,
-                                int Freq_Campionamento);
+                                double frequency);
 
 inline constexpr const char* kSameTrace = "Same trace at both ends, velocity impossible";
 inline constexpr const char* kSameTime = "Same time at both ends, velocity impossible";

@@ -131,8 +131,14 @@ TEST_F(JoinTest, TheOutputIsTheInputsEndToEnd) {
 
 TEST_F(JoinTest, AnOutputThatIsAnInputIsRefused) {
   Pick(files);
+  Button("Command2")->click();  // a join first: its progress must not stay
+  h.messages.clear();
   const auto before = Bytes(files[1]);
   Find<QLineEdit>(win, "Text2")->setText(QString::fromStdString(files[1]));
+  h.messages.while_shown = [&](const MessageShown&) {  // under the box: no "Adding file  3", bar empty
+    const QProgressBar* bar = Find<QProgressBar>(win, "ProgressBar1");
+    EXPECT_TRUE(Box("Text10") == "  " && bar->value() < bar->minimum()) << Box("Text10").toStdString();
+  };
   Button("Command2")->click();
   ASSERT_EQ(h.messages.shown.size(), 1u);
   EXPECT_EQ(h.messages.last().text, "Same Input / Output");

@@ -3,6 +3,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QScrollBar>
 
 #include "korvan/engine/hyperbola.hpp"
@@ -92,30 +94,74 @@ TEST(KorvanHyperbola, CurveOverAShotBeforeAndInsideTheSpread) {
   EXPECT_EQ(hw->Text4->text(), "32");
 }
 
+TEST(KorvanHyperbola, TimesOnAFileOutsideThePanelAreAtItsOwnInterval) {
+  // 120 traces of 1000 samples every 2 ms, 20 m apart: a count the samples
+  // list lacks, so the panel keeps the next shot's 250 Hz. By hand, depth
+  // 100 m at 1000 m/s: trace 1 (h 0) at 200 ms, sample 100 (50 at 250 Hz);
+  // trace 11 (h 200) at 2 sqrt(100^2 + 100^2) = 282.84 ms, sample 141.42.
+  auto su = keld::testing::TestData("su");
+  if (!su) GTEST_SKIP() << "no shared test data";
+  TempDir d;
+  KorvanHarness h(d.path());
+  Korvan& w = h.start();
+  const QString hz = w.F_camp->text();
+  w.Text15->setText("20");
+  w.fr->setText("0");  // the shot, sx, at 0 too
+  h.dialogs.files.push_back(*su + "/su_demos_groundroll_raw_le.su");
+  w.Lecture_SU();
+  EXPECT_EQ(w.Total_Channel->text(), "120");
+  EXPECT_EQ(w.F_camp->text(), hz);
+  EXPECT_EQ(w.shot_params().channels, 24);  // what a shot records of them
+  w.hyperbol_Click();
+  w.hyperbolic()->Command1->click();  // depth 100, 1000 m/s
+  EXPECT_GT(RedOverlayNear(*w.Ecran, ZeroLine(0), 100), 0);
+  EXPECT_GT(RedOverlayNear(*w.Ecran, ZeroLine(10), 141.42), 0);
+  EXPECT_EQ(RedOverlayNear(*w.Ecran, ZeroLine(0), 50), 0);
+  // The pointer's time and a velocity line (100 samples, 10 spacings of 20 m).
+  w.Ecran->send_mouse_move(0, ZeroLine(0), 100);
+  EXPECT_EQ(w.Ecran->toolTip(), " 200ms,Trace: 1");
+  w.LinVel_Click();
+  w.Ecran->send_mouse_down(1, ZeroLine(0), 100);
+  w.Ecran->send_mouse_up(1, ZeroLine(10), 200);
+  EXPECT_EQ(h.messages.last().text, " 1000 ms  20 ms/trace Intertrace: 20");
+}
+
 TEST(KorvanHyperbola, ARecordLeftAtItsOldSizeIsRedrawnBeforeTheCurve) {
   // The window enlarged while another tab shows: the record picture keeps
-  // its old size until it is drawn again, and the curve, drawn to the new
-  // size, would stand on the wrong samples. The record is drawn first.
+  // its old size until its tab shows, and is drawn again then, at the new
+  // size, to its edges; the curve brings the tab forward the same way.
   TempDir d;
   KorvanHarness h(d.path());
   Korvan& w = h.start();
   ASSERT_TRUE(OpenPort(w));
   w.Text15->setText("5");
   Shoot(w, 12);
-  const int tab = w.SSTab1->currentIndex(), old_height = w.Ecran->height();
-  w.SSTab1->setCurrentIndex(tab == 0 ? 1 : 0);
-  w.resize(w.width(), w.height() + 300);
-  QApplication::processEvents();
-  w.SSTab1->setCurrentIndex(tab);
-  QApplication::processEvents();
-  ASSERT_GT(w.Ecran->height(), old_height + 100);
-  w.hyperbol_Click();
-  w.hyperbolic()->Text2->setText("20");
-  const QImage& img = w.Ecran->image();
-  int ink = 0;  // of the traces, in the rows below the old picture's bottom
-  for (int y = old_height + 20; y < img.height() - 20; ++y)
-    for (int x = 0; x < img.width(); ++x) ink += img.pixel(x, y) != img.pixel(0, 0);
-  EXPECT_GT(ink, 0);
+  auto ink = [&](int x0, int y0) {  // of the traces, right of x0 and below y0
+    const QImage& img = w.Ecran->image();
+    int n = 0;
+    for (int y = y0; y < img.height(); ++y)
+      for (int x = x0; x < img.width(); ++x) n += img.pixel(x, y) != qRgb(255, 255, 255);
+    return n;
+  };
+  for (int behind : {3, 1, 2}) {  // "Geometry control", "Recording parameters", then the curve
+    SCOPED_TRACE(behind);
+    const QSize old = w.Ecran->size();
+    w.SSTab1->setCurrentIndex(behind);
+    w.resize(w.width() + 100, w.height() + 100);
+    QApplication::processEvents();
+    EXPECT_EQ(w.SSTab1->currentIndex(), behind);
+    if (behind == 2) {
+      w.hyperbol_Click();
+      w.hyperbolic()->Text2->setText("20");
+    } else {
+      w.SSTab1->setCurrentIndex(0);
+    }
+    ASSERT_EQ(w.SSTab1->currentIndex(), 0);
+    ASSERT_GT(w.Ecran->height(), old.height() + 50);
+    EXPECT_EQ(w.Ecran->image().size(), w.Ecran->size());
+    EXPECT_GT(ink(old.width() + 10, 0), 0);
+    EXPECT_GT(ink(0, old.height() + 10), 0);
+  }
   EXPECT_GT(RedOverlayNear(*w.Ecran, ZeroLine(0), Row(0, 20, 1000)), 0);
 }
 

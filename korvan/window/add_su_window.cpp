@@ -138,6 +138,9 @@ void AddSuFilesWindow::Command2_Click() {
   KorvanState& st = main_.st;
   MessageBoxes& msg = main_.sv.msg;
   const BoxesOwnedBy owned(main_.sv.own_boxes, this);  // its questions come one after another
+  // The last join's progress goes: a refusal or a No must not stand beside it.
+  ProgressBar1->reset();
+  Text10->setText("  ");
   Pointers(true);
   st.Fichier_Sortie = Text2->text().toStdString();
   std::vector<std::string> inputs;

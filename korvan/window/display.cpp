@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 
 #include "common/numtext.hpp"
@@ -16,6 +17,7 @@
 #include "korvan/display/draw_traces.hpp"
 #include "korvan/display/su_info.hpp"
 #include "korvan/engine/acquisition_values.hpp"
+#include "korvan/engine/geometry.hpp"
 #include "korvan/window/main_window.hpp"
 #include "platform/qt/grid.hpp"
 #include "platform/qt/picture_box.hpp"
@@ -60,6 +62,10 @@ bool Korvan::eventFilter(QObject* obj, QEvent* ev) {
   return QMainWindow::eventFilter(obj, ev);
 }
 
+double Korvan::record_frequency() const {
+  return st.Freq_Affiche > 0 ? st.Freq_Affiche : st.Freq_Campionamento;
+}
+
 std::string Korvan::FileOnDisplay() const {
   return st.Fichier_Dessine.empty() ? Text6->text().toStdString() : st.Fichier_Dessine;
 }
@@ -71,8 +77,9 @@ void Korvan::Lit_Info_SU() {
   // Opening a file makes its rate and length those of the next shot when the
   // panel can hold them (a count of the samples list, an interval of the
   // recorder's table); otherwise the panel keeps the next shot's values.
-  // Either way the recording time, samples and interval shown agree. The
-  // lists' own rules do not run here: they would warn or reset.
+  // Either way the recording time, samples and interval shown agree, and
+  // times on the record are taken at its own interval (record_frequency).
+  // The lists' own rules do not run here: they would warn or reset.
   const int ni = Nb_Sample->findText(QString::number(info->ns));
   int ri = -1;
   if (SamplingFrequency(info->dt))
@@ -89,7 +96,11 @@ void Korvan::Lit_Info_SU() {
       Rec_time->setText(Q(*t));
   }
   st.Nb_Tracce = static_cast<int32_t>(info->traces);
-  Total_Channel->setText(QString::number(info->traces));
+  {
+    // The box shows every trace of the file, also more than a shot records.
+    QScopedValueRollback<bool> record(showing_record_traces_, true);
+    Total_Channel->setText(QString::number(info->traces));
+  }
   Text14->setText(QString::number(info->delrt));
   st.Nb_Campioni = info->ns;
   st.Premier_Echantillon = 1;
@@ -136,6 +147,7 @@ void Korvan::after_drawing(const std::string& path, const DrawResult& r) {
   st.Largeur_Totale = r.Largeur_Totale;
   st.Demi_Largeur = r.Demi_Largeur;
   st.Polarite = static_cast<int16_t>(r.Polarite);
+  st.Freq_Affiche = r.frequency;
   st.Gain_Affichage = r.Gain_Affichage;
   st.Depart_X = st.Depart_Y = st.Arrivee_X = st.Arrivee_Y = 0;
   setWindowTitle(Q("QMR650B" + path));
@@ -229,8 +241,7 @@ void Korvan::freeze_Click() {
   FrizGrid->show();
   item("freeze")->setChecked(true);
   SSTab1->setCurrentIndex(0);
-  int n = static_cast<int>(Val(Total_Channel->text().toStdString()));
-  if (n < 0) n = 0;
+  const int n = ChannelCount(Total_Channel->text().toStdString());
   FrizGrid->SetCols(n);
   FrizGrid->SetRow(0);
   for (int k = 0; k < n; ++k) {

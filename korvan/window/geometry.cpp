@@ -117,8 +117,7 @@ void Korvan::Dessine_Geometrie() {
 void Korvan::plan_MouseMove(double x, double) { plan->setToolTip(Q(PlanTooltip(x))); }
 
 void Korvan::Init_Grille() {
-  auto n = CInt(Val(S(Total_Channel)));
-  int c = n && *n > 0 ? *n : 0;
+  const int c = ChannelCount(S(Total_Channel));
   FrizGrid->SetCols(c);
   FrizGrid->SetRow(0);
   for (int i = 0; i < c; ++i) {

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabWidget>
 
 #include "common/numtext.hpp"
 #include "korvan/engine/hyperbola.hpp"
@@ -167,16 +168,17 @@ void HyperbolicWindow::Trace_Hyperbole() {
   in.depth = Val(S(Text2));
   in.velocity = Val(S(Text3));
   in.shot = Val(S(Text4));
-  in.frequency = st.Freq_Campionamento;
+  in.frequency = main_.record_frequency();
   in.x0 = 2 * st.Demi_Largeur * st.Premiere_Trace;
   in.column = 2 * st.Demi_Largeur;
   in.receivers = st.Derniere_Trace - st.Premiere_Trace + 1;
   in.first_receiver = st.Premiere_Trace - 1;
 
   PictureBox& e = *main_.Ecran;
-  // A record drawn before the window changed size (on another tab) would
-  // not stand where the curve is drawn: the record first, at this size.
-  if (!e.drawn_at_this_size() && !st.Fichier_Affiche.empty()) main_.Affiche_SU(st.Fichier_Affiche);
+  // The curve lies over the record: its tab in front, and the record drawn
+  // again first when the window changed size since.
+  main_.SSTab1->setCurrentIndex(0);
+  main_.redraw_at_this_size();
   e.DrawWidth = 2;
   e.set_persistent(false);
   e.Cls();  // the temporary layer only: the latest curve over the record

@@ -51,6 +51,10 @@ struct KorvanState {
   double Largeur_Totale = 1000;
   uint32_t Couleur_Remplissage = 0, Couleur_Positive = 255, Couleur_Negative = 16711680;
   int Intervalle_Lignes = 100;
+  // Hz of the picture on Ecran: the drawn file's own interval, or the panel's
+  // rate for the noise monitor's picture; 0 before anything is drawn. The
+  // panel's Freq_Campionamento is the next shot's and may differ.
+  double Freq_Affiche = 0;
 
   // Zoom, velocity and spectrum tools.
   int16_t Mode_Zoom = 0, Mode_Spectre = 0;

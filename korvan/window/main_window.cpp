@@ -75,6 +75,9 @@ Korvan::Korvan(KorvanState& state, KorvanServices& services, QWidget* parent)
     // The tab changes after the click; look at the new one then.
     QMetaObject::invokeMethod(this, [this] { SSTab1_Click(); }, Qt::QueuedConnection);
   });
+  connect(SSTab1, &QTabWidget::currentChanged, this, [this](int i) {
+    if (i == 0) redraw_at_this_size();
+  });
   // 9000 x 7400 twips at 15 twips a pixel.
   setMinimumSize(600, 493);
 }

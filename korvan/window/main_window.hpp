@@ -72,10 +72,17 @@ class Korvan : public QMainWindow {
   // The file drawn last; Text6 until something is drawn (after a Save as,
   // Text6 holds the next record's name, not the record on display).
   std::string FileOnDisplay() const;
+  // Hz at which times on the picture are read (the hyperbola, the pointer's
+  // time, the velocity line): the record's own, else the panel's.
+  double record_frequency() const;
   void Detruit_record();        // deletes the file on display (Fichier_Dessine), after asking
   void sortie();                // quit with the question (once a run on has stopped)
   void TimedPause(double seconds);
   void apply_layout();          // the layout rule of every resize
+  // Draws the record again when Ecran has changed size since it was drawn,
+  // or when a resize came while its tab was behind another: the picture of
+  // a hidden tab keeps its old size until the tab shows.
+  void redraw_at_this_size();
 
   // --- Settings file
   void Lit_Config();
@@ -280,6 +287,8 @@ class Korvan : public QMainWindow {
   bool ending_ = false;    // the program is ending: close without asking
   bool quit_on_close_ = false;  // END was answered Yes: the close ends the program
   bool starting_ = true;   // the start-up sequence has not reached its end
+  bool showing_record_traces_ = false;  // Total_Channel shows a displayed file's trace count
+  bool redraw_pending_ = false;  // a resize came while Ecran's tab was behind another
   std::unique_ptr<HyperbolicWindow> hyperbolic_;
   // The shot, the noise monitor, a filter batch and a reset of the link run
   // inside their handlers, one at a time; a close waits for the one on.

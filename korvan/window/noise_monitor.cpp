@@ -10,6 +10,7 @@
 
 #include "boardlink/board_link.hpp"
 #include "common/numtext.hpp"
+#include "korvan/engine/geometry.hpp"
 #include "korvan/engine/noise_monitor.hpp"
 #include "korvan/window/main_window.hpp"
 #include "platform/qt/picture_box.hpp"
@@ -27,7 +28,7 @@ class EcranNoiseView : public NoiseView {
  public:
   explicit EcranNoiseView(Korvan& w) : w_(w) {}
   int32_t channels() override {
-    return CLng(Val(w_.Total_Channel->text().toStdString())).value_or(0);
+    return ChannelCount(w_.Total_Channel->text().toStdString());
   }
   std::string unit_text(int c) override { return w_.unit_box_text(c).toStdString(); }
   float gain() override { return w_.st.Gain_Affichage; }
@@ -36,6 +37,7 @@ class EcranNoiseView : public NoiseView {
     PictureBox& e = *w_.Ecran;
     e.Cls();
     e.Scale(0, 0, n + 1.0, kNoiseSamples);
+    w_.st.Freq_Affiche = w_.st.Freq_Campionamento;  // the units' samples, at the panel's rate
     w_.unsetCursor();
     e.setCursor(Qt::ArrowCursor);
   }

@@ -11,6 +11,7 @@
 #include "common/text.hpp"
 #include "korvan/engine/acquisition_values.hpp"
 #include "korvan/engine/data_paths.hpp"
+#include "korvan/engine/geometry.hpp"
 #include "korvan/engine/low_pass.hpp"
 #include "korvan/window/main_window.hpp"
 #include "platform/qtbase/key_filter.hpp"
@@ -98,15 +99,18 @@ void Korvan::Total_Channel_Change() {
   std::string t = S(Total_Channel);
   if (t.empty()) return;
   double v = Val(t);
-  if (v > 24) {
-    Total_Channel->setText("24");  // runs this rule again
+  // A count typed above what a shot records becomes that; a displayed file's
+  // trace count stays as shown, and a shot still records at most kMaxChannels
+  // (ChannelCount).
+  if (v > kMaxChannels && !showing_record_traces_) {
+    Total_Channel->setText(QString::number(kMaxChannels));  // runs this rule again
     return;
   }
   // A negative count counts as no channel: the shot then says
   // "Check the number of boards".
   if (v < 0) v = 0;
   st.Nb_Tracce = CLng(v).value_or(st.Nb_Tracce);
-  st.Nb_Canali = CInt(v).value_or(st.Nb_Canali);
+  st.Nb_Canali = static_cast<int16_t>(ChannelCount(t));
   Init_Grille();
 }
 

@@ -104,8 +104,8 @@ void Korvan::Ecran_MouseMove(int, int, double x, double y) {
     // would then put back the drawing state it saved before that shot.
     RubberBand(*Ecran, mode, [&] { Ecran->Line(st.Depart_X, st.Depart_Y, x, y, kVelocityLine); });
   }
-  st.Temps_Pointeur = PointerTime(y, st.Freq_Campionamento);
-  Ecran->setToolTip(QString::fromStdString(PointerTip(x, y, st.Freq_Campionamento)));
+  st.Temps_Pointeur = PointerTime(y, record_frequency());
+  Ecran->setToolTip(QString::fromStdString(PointerTip(x, y, record_frequency())));
   Ecran->Fill = fill;
   Ecran->FillColor = fill_colour;
   Ecran->Mode = mode;
@@ -127,7 +127,7 @@ void Korvan::Ecran_MouseUp(int, int, double x, double y) {
 }
 
 void Korvan::velocity_release(double x, double y) {
-  ApparentVelocity v = VelocityOfLine(st.Depart_X, st.Depart_Y, x, y, st.Intertrace, st.Freq_Campionamento);
+  ApparentVelocity v = VelocityOfLine(st.Depart_X, st.Depart_Y, x, y, st.Intertrace, record_frequency());
   sv.msg.ok(v.refusal.empty() ? v.message : v.refusal, MsgIcon::None, kTitle);
   st.Depart_X = 0;
   st.Depart_Y = 0;

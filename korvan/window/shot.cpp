@@ -20,6 +20,7 @@
 #include "common/numtext.hpp"
 #include "korvan/engine/clock.hpp"
 #include "korvan/engine/data_paths.hpp"
+#include "korvan/engine/geometry.hpp"
 #include "korvan/engine/shot_cycle.hpp"
 #include "korvan/window/choix_dialog.hpp"
 #include "korvan/window/main_window.hpp"
@@ -92,8 +93,7 @@ ShotParams Korvan::shot_params() {
   p.notch50 = st.Notch_50;
   p.notch60 = st.Notch_60;
   p.master_unit = st.Unita_Master;
-  double n = Val(S(Total_Channel));
-  p.channels = n > 0 ? CLng(n).value_or(0) : 0;
+  p.channels = ChannelCount(S(Total_Channel));
   for (int c = 1; c <= p.channels; ++c) {
     p.unit_texts.push_back(unit_box_text(c).toStdString());
     p.frozen.push_back(channel_frozen(c));
@@ -119,7 +119,7 @@ ShotParams Korvan::shot_params() {
   TextRecordInputs& r = p.record;
   r.date = ShortDateText(h.clock);
   r.time = TimeText(h.clock);
-  r.Total_Channel = S(Total_Channel);
+  r.Total_Channel = std::to_string(p.channels);  // the box may show a displayed file's traces
   r.Sample_rate = h.Sample_rate;
   r.Nb_Sample = h.Nb_Sample;
   r.Text15 = S(Text15);

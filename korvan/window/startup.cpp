@@ -122,7 +122,23 @@ void Korvan::apply_layout() {
   if (Existe_file(t5)) st.Fichier_Courant = t5;
   if (korvan_logo->isVisible()) korvan_logo->setGeometry(Ecran->rect());
   Lit_Info_SU();
+  if (!Ecran->isVisible()) {
+    // Behind another tab Ecran keeps its old size until the tab shows: the
+    // record is drawn then, and the tab in front stays in front.
+    st.Fichier_Affiche = st.Fichier_Courant;
+    Text13->setText(QString::fromStdString(st.Fichier_Courant));
+    redraw_pending_ = true;
+    return;
+  }
   Affiche_SU(st.Fichier_Courant);
+}
+
+void Korvan::redraw_at_this_size() {
+  // The noise monitor draws its own picture at every pass.
+  if (!Ecran->isVisible() || st.Monitor_Actif) return;
+  if (!redraw_pending_ && Ecran->drawn_at_this_size()) return;
+  redraw_pending_ = false;
+  Affiche_SU(st.Fichier_Affiche);
 }
 
 void Korvan::Lecture_SU() {

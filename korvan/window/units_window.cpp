@@ -7,6 +7,7 @@
 #include <QRadioButton>
 
 #include "common/numtext.hpp"
+#include "korvan/engine/geometry.hpp"
 #include "korvan/window/main_window.hpp"
 
 namespace keld::korvan {
@@ -68,7 +69,7 @@ void UnitsWindow::Text1_Change(int i) {
 }
 
 void UnitsWindow::Activate() {
-  int n = static_cast<int>(Val(main_.Total_Channel->text().toStdString()));
+  const int n = ChannelCount(main_.Total_Channel->text().toStdString());
   for (int i = 0; i < 48; ++i) {
     bool on = i < n;
     Text1[i]->setEnabled(on);

@@ -56,7 +56,7 @@ TEST(Geometry, ChannelCount) {
   EXPECT_EQ(ChannelCount("24"), 24);
   EXPECT_EQ(ChannelCount(""), 0);
   EXPECT_EQ(ChannelCount("-3"), 0);
-  EXPECT_EQ(ChannelCount("99999"), 0);
+  EXPECT_EQ(ChannelCount("99999"), 24);  // a displayed file's traces: a shot records 24
   EXPECT_TRUE(GeoGridRows("0", "5", "0", 0).row1.empty());
 }
 
