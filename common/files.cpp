@@ -542,6 +542,12 @@ TempFolder::~TempFolder() {
   ForgetTemporary(path_);
 }
 
+std::string SystemTempPattern(const std::string& stem) {
+  std::error_code ec;
+  const auto tmp = fs::temp_directory_path(ec);
+  return ((ec ? fs::path("/tmp") : tmp) / (stem + "-XXXXXX")).string();
+}
+
 Status WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes) {
   AtomicFile f(path);
   if (!f.is_open()) return Status::failure(f.error());

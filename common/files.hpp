@@ -179,6 +179,11 @@ class TempFolder {
   std::string path_;
 };
 
+// A TempFolder pattern among the system's temporary folders ($TMPDIR, else
+// /tmp), where a folder left by a killed run does no harm: `stem` then
+// "-XXXXXX".
+std::string SystemTempPattern(const std::string& stem);
+
 // The mode the user's umask gives a new file (0666 less the umask).
 unsigned NewFileMode();
 

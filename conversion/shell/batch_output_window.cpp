@@ -5,8 +5,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include <filesystem>
-
 #include "common/files.hpp"
 #include "platform/qtbase/work_guard.hpp"
 
@@ -44,21 +42,9 @@ void BatchOutputWindow::closeEvent(QCloseEvent* e) {
   e->accept();
 }
 
-namespace {
-
-// A new folder among the system's temporary ones, where one left by a
-// killed run does no harm.
-std::string RunFolderPattern() {
-  std::error_code ec;
-  const auto tmp = std::filesystem::temp_directory_path(ec);
-  return ((ec ? std::filesystem::path("/tmp") : tmp) / "keld-run-XXXXXX").string();
-}
-
-}  // namespace
-
 BatchOutcome RunBatchShown(ConversionContext& cx, QWidget* parent, WorkRun& run, const std::string& batch, bool shown,
                            const std::vector<StandsFor>& names, std::chrono::milliseconds limit) {
-  TempFolder folder(RunFolderPattern());
+  TempFolder folder(SystemTempPattern("keld-run"));
   if (folder.path().empty()) {
     BatchOutcome r;
     r.output = "no folder of its own for the batch";

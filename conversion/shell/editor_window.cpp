@@ -1,7 +1,9 @@
 #include "conversion/shell/editor_window.hpp"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFontDialog>
+#include <QLayout>
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -12,14 +14,32 @@
 #include <QTextEdit>
 #include <QToolBar>
 
+#include <filesystem>
+
 #include "common/files.hpp"
 #include "conversion/shell/editor_text.hpp"
 #include "conversion/shell/module1.hpp"
+#include "platform/qtbase/work_guard.hpp"
 
 namespace keld::conversion {
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Qt's dialog offers "Pages from ... to" and "Pages" whatever its options
+// say: the rows of both are hidden (found by the names Qt gives them), so
+// the dialog offers all or, when allowed, the selection.
+void HidePageRanges(QPrintDialog& dialog) {
+  for (const char* name : {"printRange", "pagesRadioButton"}) {
+    auto* button = dialog.findChild<QAbstractButton*>(name);
+    QLayout* group = button && button->parentWidget() ? button->parentWidget()->layout() : nullptr;
+    for (int i = 0; group && i < group->count(); ++i) {
+      QLayout* row = group->itemAt(i)->layout();
+      for (int k = 0; row && row->indexOf(button) >= 0 && k < row->count(); ++k)
+        if (QWidget* w = row->itemAt(k)->widget()) w->hide();
+    }
+  }
+}
 }  // namespace
 
 EditorWindow::EditorWindow(ConversionContext& cx, QWidget* parent) : QMainWindow(parent, Qt::Window), cx_(cx) {
@@ -81,8 +101,11 @@ EditorWindow::EditorWindow(ConversionContext& cx, QWidget* parent) : QMainWindow
     QPrintDialog dialog(&printer, this);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, selection);
+    HidePageRanges(dialog);
     return dialog.exec() == QDialog::Accepted;
   };
+  hand_off = LpHandOff(cx_.sv.proc, cx_.sv.pump);
+  work_ = new WorkGuard(this, {menuBar(), Toolbar1});
   font_dialog = [this](const QFont& current) -> std::optional<QFont> {
     bool ok = false;
     QFont chosen = QFontDialog::getFont(&ok, current, this);
@@ -177,19 +200,56 @@ void EditorWindow::save_Click() {
   cx_.st.Editor_Document = *picked;
 }
 
+// Prints what the dialog's range says: the selection when the user chose
+// it, otherwise the whole text. A PDF file chosen in the dialog is written
+// there; a printer gets the pages as a PDF of their own, handed over whole
+// (with no printer chosen, to the print system's default, which says what
+// it makes of that).
 void EditorWindow::Print_Click() {
+  if (work_->running()) return;
   QTextCursor cur = RichTextBox1->textCursor();
   const bool selection = cur.hasSelection();
   QPrinter printer;
+  BoxesOwnedBy owned(cx_.sv.own_boxes, this);
   if (!print_dialog || !print_dialog(printer, selection)) return;
-  if (selection) {
-    QTextDocument part;
+  QTextDocument part;
+  QTextDocument* doc = RichTextBox1->document();
+  if (selection && printer.printRange() == QPrinter::Selection) {
     part.setDefaultFont(RichTextBox1->font());
     QTextCursor(&part).insertFragment(cur.selection());
-    part.print(&printer);
-  } else {
-    RichTextBox1->document()->print(&printer);
+    doc = &part;
   }
+  printer.setPrintRange(QPrinter::AllPages);  // of what is printed
+  if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+    doc->print(&printer);
+    return;
+  }
+  auto run = work_->begin();
+  if (run) PrintDocument(*run, *doc, printer);
+}
+
+void EditorWindow::PrintDocument(WorkRun& run, QTextDocument& doc, const QPrinter& printer) {
+  const std::string& name = cx_.st.Editor_Document;
+  const std::string title = name.empty() ? "KELD text editor" : std::filesystem::path(name).filename().string();
+  TempFolder folder(SystemTempPattern("editor-print"));
+  const std::string pdf = folder.path() + "/document.pdf";
+  Status s = Status::failure("no temporary folder could be made for it");
+  if (!folder.path().empty()) {
+    QPrinter pages(QPrinter::HighResolution);
+    pages.setOutputFormat(QPrinter::PdfFormat);
+    pages.setOutputFileName(Q(pdf));
+    pages.setResolution(printer.resolution());
+    pages.setPageLayout(printer.pageLayout());
+    pages.setColorMode(printer.colorMode());
+    pages.setDocName(Q(title));
+    pages.setCreator("KELD text editor");
+    doc.print(&pages);
+    s = FileLength(pdf).value_or(0) > 0 ? hand_off(PrintJobOf(printer, pdf, title), run.stop_check())
+                                        : Status::failure("the pages could not be drawn");
+  }
+  const std::string where = printer.printerName().isEmpty() ? "the default printer" : printer.printerName().toStdString();
+  const PrintOutcome told = PrintOutcomeOf(s, run.stopped(), title, where);
+  cx_.sv.msg.ok(told.text, told.icon, kTitle);
 }
 
 void EditorWindow::Find_Click() {

@@ -2,8 +2,9 @@
 // The window `editor`: a small editor for one batch, history or other text
 // document (Editor_Document). Plain documents are saved back in the form they
 // were read; rich-text documents are shown with their basic styles and saved
-// as plain text. Printing goes through Qt's print dialog; tests replace the
-// print and font dialogs.
+// as plain text. Printing goes through Qt's print dialog, then the pages are
+// drawn into a PDF of the editor's own and handed whole to the print system;
+// tests replace the print and font dialogs and the hand-off.
 #include <QMainWindow>
 
 #include <functional>
@@ -11,11 +12,18 @@
 #include <string>
 
 #include "conversion/shell/context.hpp"
+#include "platform/qtbase/print_job.hpp"
 
 class QAction;
 class QPrinter;
+class QTextDocument;
 class QTextEdit;
 class QToolBar;
+
+namespace keld {
+class WorkGuard;
+class WorkRun;
+}
 
 namespace keld::conversion {
 
@@ -39,8 +47,10 @@ class EditorWindow : public QMainWindow {
   bool Load(const std::string& path);
 
   // Sets up the printer; true to print. `selection` says whether a selection
-  // exists; the dialog may print only it.
+  // exists; the dialog may then offer to print only it (the printer's range
+  // says whether the user chose that).
   std::function<bool(QPrinter& printer, bool selection)> print_dialog;
+  PrintHandOff hand_off;
   std::function<std::optional<QFont>(const QFont& current)> font_dialog;
 
   QTextEdit* RichTextBox1 = nullptr;
@@ -50,6 +60,9 @@ class EditorWindow : public QMainWindow {
 
  private:
   std::string PlainUtf8() const;
+  // `doc` on the printer the dialog left, in `run`, and what became of it told.
+  void PrintDocument(WorkRun& run, QTextDocument& doc, const QPrinter& printer);
+  WorkGuard* work_ = nullptr;  // a print's hand-off: a close waits for it, a second press is refused
   ConversionContext& cx_;
   bool bytes_ = false;  // the document is kept one character per byte
   bool crlf_ = false;   // its lines end in CR LF

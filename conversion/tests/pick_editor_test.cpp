@@ -3,17 +3,25 @@
 // editor's open, find, replace, print to PDF and save.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
+#include <QPointer>
 #include <QPrinter>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
+
+#include <filesystem>
+#include <tuple>
 
 #include "common/files.hpp"
 #include "conversion/shell/editor_window.hpp"
 #include "conversion/shell/pick_window.hpp"
 #include "conversion/tests/conversion_fixture.hpp"
+#include "platform/qtbase/print_job.hpp"
 
 using namespace keld;
 using namespace keld::conversion;
@@ -203,27 +211,6 @@ TEST_F(EditorTest, FindReplaceSaveAndPrint) {
   h.messages.type("v");
   e->Replacement->trigger();
   EXPECT_EQ(e->RichTextBox1->toPlainText(), "a v then v\nend v\n");
-  // Print to a PDF file; pdftotext finds the text.
-  e->print_dialog = [&](QPrinter& p, bool) {
-    p.setOutputFormat(QPrinter::PdfFormat);
-    p.setOutputFileName(QString::fromStdString(d / "out.pdf"));
-    return true;
-  };
-  e->Print->trigger();
-  std::string text;
-  if (keld::testing::RunCommand("pdftotext " + keld::testing::ShellQuote(d / "out.pdf") + " -", &text) == 0) {
-    EXPECT_NE(text.find("a v then v"), std::string::npos) << text;
-  }
-  // Print selection prints only it.
-  auto c = e->RichTextBox1->textCursor();
-  c.setPosition(11);
-  c.setPosition(16, QTextCursor::KeepAnchor);
-  e->RichTextBox1->setTextCursor(c);
-  e->Print->trigger();
-  if (keld::testing::RunCommand("pdftotext " + keld::testing::ShellQuote(d / "out.pdf") + " -", &text) == 0) {
-    EXPECT_NE(text.find("end v"), std::string::npos);
-    EXPECT_EQ(text.find("then"), std::string::npos);
-  }
   // A cancelled save writes nothing; a save keeps the document's CR LF.
   h.dialogs.files.push_back(std::nullopt);
   e->save->trigger();
@@ -240,6 +227,66 @@ TEST_F(EditorTest, FindReplaceSaveAndPrint) {
   EXPECT_NE(h.messages.last().text.find("was not saved"), std::string::npos);
   EXPECT_EQ(keld::testing::ReadText("/proc/version"), before);
   EXPECT_EQ(h.state.Editor_Document, doc);
+  // Print: Qt's dialog offers no page range, and the selection only over one.
+  const auto qt_dialog = e->print_dialog;
+  for (bool selected : {true, false}) {
+    std::vector<bool> hidden;
+    QTimer::singleShot(0, [&] {  // once the dialog is up
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      for (const char* name : {"printAll", "printRange", "from", "to", "pagesRadioButton", "printSelection"})
+        hidden.push_back(dialog->findChild<QWidget*>(name)->isHidden());
+      dialog->reject();
+    });
+    QPrinter printer;
+    EXPECT_FALSE(qt_dialog(printer, selected));
+    EXPECT_EQ(hidden, (std::vector<bool>{false, true, true, true, true, !selected}));
+  }
+  // What the range says goes to the PDF file chosen in the dialog, or as a
+  // PDF of its own whole to the print system under the document's name; the
+  // system's answer, or a close meanwhile, is told.
+  const std::string refused = "The printer or class is not accepting jobs.";
+  const std::tuple<bool, QPrinter::PrintRange, std::string, bool, std::string> rows[] = {
+      // to the file, range (over the selection "end v"), the system's answer, whole text printed, said
+      {true, QPrinter::AllPages, "", true, ""},
+      {true, QPrinter::Selection, "", false, ""},
+      {false, QPrinter::Selection, "", false, "LINE1.txt has been printed on the default printer"},
+      {false, QPrinter::AllPages, refused, true, "LINE1.txt could not be printed on the default printer: " + refused},
+      {false, QPrinter::AllPages, "close", true, "Printing stopped while LINE1.txt was handed to the default "
+                                                 "printer: the print system may hold a part of it, see its queue"}};
+  QPointer<EditorWindow> alive(e);
+  for (const auto& [to_file, range, answer, whole, said] : rows) {
+    auto c = e->RichTextBox1->textCursor();
+    c.setPosition(11);
+    c.setPosition(16, QTextCursor::KeepAnchor);
+    e->RichTextBox1->setTextCursor(c);
+    const auto as_text = [&](const std::string& pdf) {
+      keld::testing::RunCommand("pdftotext " + keld::testing::ShellQuote(pdf) + " " + d / "out.txt");
+    };
+    std::filesystem::remove(d / "out.txt");
+    e->print_dialog = [&](QPrinter& p, bool selection) {
+      p.setPrintRange(range);
+      if (to_file) p.setOutputFileName(QString::fromStdString(d / "out.pdf"));  // a PDF file
+      return selection;  // offered
+    };
+    e->hand_off = [&](const PrintJob& job, const std::function<bool()>& stopped) {
+      if (answer == "close") e->close();
+      EXPECT_EQ(std::make_tuple(job.title, job.queue, alive->isVisible()), std::make_tuple("LINE1.txt", "", true));
+      as_text(job.file);
+      return Status::failure(stopped() ? "stopped" : answer);  // "": taken
+    };
+    h.messages.clear();
+    e->Print->trigger();
+    if (to_file) as_text(d / "out.pdf");
+    const std::string text = keld::testing::ReadText(d / "out.txt");
+    EXPECT_NE(text.find("end v"), std::string::npos) << text;
+    EXPECT_EQ(text.find("a v then v") != std::string::npos, whole) << text;
+    EXPECT_EQ(h.messages.shown.empty() ? "" : h.messages.last().text, said);
+  }
+  for (int i = 0; i < 100 && alive; ++i) {  // the closed window goes once its print has unwound
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_FALSE(alive);
 }
 
 TEST_F(EditorTest, RichTextAndBytesSurviveTheEditor) {

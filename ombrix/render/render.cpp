@@ -187,19 +187,6 @@ bool DrawSheet(const Page& page, QPainter& p, QPrinter& printer, double hairline
 
 }  // namespace
 
-Status PrintPage(const Page& page, QPrinter& printer, double hairline, const RenderStep& step) {
-  printer.setFullPage(true);
-  QPainter p(&printer);
-  if (!p.isActive()) return Status::failure("the printer could not be started");
-  if (!DrawSheet(page, p, printer, hairline, step)) {
-    printer.abort();
-    p.end();
-    return Status::failure("the printing was stopped");
-  }
-  if (!p.end()) return Status::failure("the printer failed while printing");
-  return Status::good();
-}
-
 void PreviewPage(const Page& page, QPrinter& printer, const std::optional<QRect>& guides, const RenderStep& step) {
   printer.setFullPage(true);
   QPainter p(&printer);

@@ -46,15 +46,10 @@ bool RenderPage(const Page& page, QPainter& p, const QRectF& target,
 QImage PageImage(const Page& page, double dpi, const std::optional<QRect>& crop = std::nullopt,
                  double hairline = 0, const RenderStep& step = {});
 
-// Onto a printer: the whole sheet, from the paper's corner. Fails when the
-// printer cannot be started or fails while printing; a print stopped by `step`
-// is abandoned (the printer's job cancelled) and fails too.
-Status PrintPage(const Page& page, QPrinter& printer, double hairline = kPaperHairline,
-                 const RenderStep& step = {});
-
-// Onto a print preview's printer, as PrintPage with lines one screen dot wide;
-// `guides` (twips) are drawn as dotted margin lines. Stopped by `step`, the
-// preview is left as far as it was drawn.
+// Onto a print preview's printer: the whole sheet, from the paper's corner,
+// with lines one screen dot wide; `guides` (twips) are drawn as dotted margin
+// lines. Stopped by `step`, the preview is left as far as it was drawn. (A
+// print is the page's PDF, handed whole to the print system.)
 void PreviewPage(const Page& page, QPrinter& printer, const std::optional<QRect>& guides,
                  const RenderStep& step = {});
 

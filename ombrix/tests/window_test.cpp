@@ -50,8 +50,21 @@ struct Window : ::testing::Test {
   HookPump pump;
   int quits = 0;
   bool printer_installed = false;
+  // The print system: the jobs handed to it, the last one's PDF as it came,
+  // its answer; the window is handed control during the hand-off.
+  std::vector<PrintJob> jobs;
+  std::string job_pdf;
+  Status print_answer;
+  bool handing = false;
   OmbrixServices sv{msg, dialogs, launcher, pump, [this] { ++quits; }, [] {}, [this] { return printer_installed; },
-                    {}, {}};
+                    {}, {}, [this](const PrintJob& job, const std::function<bool()>& stopped) {
+                      jobs.push_back(job);
+                      job_pdf = keld::testing::ReadText(job.file);
+                      handing = true;
+                      pump.pump();
+                      handing = false;
+                      return stopped() ? Status::failure("stopped") : print_answer;
+                    }};
   std::unique_ptr<Parameters> w;
 
   Parameters& start(const std::string& command_line) {
@@ -175,13 +188,26 @@ TEST_F(Window, NoFileIsLoadedWhileAPageIsComposed) {
 // Mid-run every button does nothing, and the close box, "End" or "Cancel /
 // Exit" stop the run at once: a composition leaves no page; a print to PDF, a
 // picture file or the clipboard copy stop between pages of strokes and leave
-// what was there, and say so. The window goes once the run has unwound.
+// what was there, and say so; a print on a printer stopped before its
+// hand-off sends nothing. The window goes once the run has unwound.
 TEST_F(Window, AWindowClosedOrPressedMidRun) {
   const std::string su = section("LINE9.su", 400), pdf = dir / "LINE9.pdf", svg = dir / "LINE9.svg";
+  const auto queue = [this](Parameters& p) {
+    printer_installed = true;
+    p.Text17->setText("PDFQ");
+    p.cmdPrint->click();
+    printer_installed = false;
+  };
   struct Row { const char* run; int at; std::function<void(Parameters&)> start; std::string said; };
-  const Row rows[] = {  // the run, and the pump of it where the user acts (0: once its drawing is whole)
+  const Row rows[] = {  // the run, and the pump of it where the user acts (0: once its drawing is whole,
+                        // -1: during the hand-off to the print system)
       {"composition", 100, [](Parameters& p) { p.SSTab1->setCurrentIndex(1); }, ""},
       {"print to PDF", 1, [](Parameters& p) { p.cmdPrint->click(); }, "Printing stopped: " + pdf + " kept as it was"},
+      {"print on a printer", 1, queue, "Printing stopped: nothing was sent to PDFQ"},
+      {"print on a printer, drawn whole", 0, queue, "Printing stopped: nothing was sent to PDFQ"},
+      {"print on a printer, handed over", -1, queue,
+       "Printing stopped while the page of LINE9.su was handed to PDFQ: the print system may hold a part of it, "
+       "see its queue"},
       {"picture file", 1, [&](Parameters& p) { msg.type(svg), p.Record_WMF->click(); },
        "Saving the picture stopped: " + svg + " kept as it was"},
       {"clipboard", 1, [](Parameters& p) { p.Command11->click(); },
@@ -201,10 +227,12 @@ TEST_F(Window, AWindowClosedOrPressedMidRun) {
       const bool page = r.at != 100;
       if (page) p.SSTab1->setCurrentIndex(1);  // a page to print or copy
       msg.clear();
+      jobs.clear();
       int pumps = 0;
       pump.hook = [&] {
         const bool whole = p.ProgressBar1->value() == p.ProgressBar1->maximum() && p.ProgressBar1->maximum() > 1;
-        if (r.at && ++pumps != r.at) return;
+        if (r.at < 0 && (!handing || pumps++)) return;
+        if (r.at > 0 && ++pumps != r.at) return;
         if (!r.at && (pumps || !whole)) return;
         if (!r.at) ++pumps;
         for (QPushButton* b : {p.Command2, p.cmdPrint, p.Command11, p.Record_WMF, p.cmdPageSetup, p.cmdPrinterSetup})
@@ -213,7 +241,8 @@ TEST_F(Window, AWindowClosedOrPressedMidRun) {
       };
       r.start(p);
       pump.hook = nullptr;
-      EXPECT_TRUE(r.at ? pumps >= r.at && pumps < r.at + 10 : pumps == 1) << pumps;  // stopped at once
+      EXPECT_TRUE(r.at > 0 ? pumps >= r.at && pumps < r.at + 10 : pumps == 1) << pumps;  // stopped at once
+      EXPECT_EQ(jobs.size(), size_t(r.at < 0));  // nothing handed to the print system before
       EXPECT_EQ(st.vp.page().composed, page);
       EXPECT_TRUE(dialogs.asked.empty());
       if (page) {
@@ -282,11 +311,23 @@ TEST_F(Window, PreviewComposesAndPrintWithoutPrinterWritesAPdf) {
   EXPECT_EQ(msg.last().text, "No printer is installed: the page goes to " + dir / "LINE2.pdf" +
                                  ", which already exists. Replace this file ?");
   EXPECT_EQ(keld::testing::ReadText(dir / "LINE2.pdf"), "kept");
-  printer_installed = true;  // one that cannot be started is named
-  p.printer().setPrinterName("Ghost Printer");
+  // On a printer: the print system's refusal with its reason, then a good
+  // print, named after the SU file, with its copies, its PDF whole and gone.
+  printer_installed = true;
+  p.printer().setPrinterName("Ghost Printer");  // unknown here: Qt drops it, the printer box keeps it
   p.Text17->setText("Ghost Printer");
-  p.cmdPrint->click();
-  EXPECT_EQ(msg.last().text.rfind("The page could not be printed on Ghost Printer: ", 0), 0u) << msg.last().text;
+  p.printer().setCopyCount(2);
+  for (const char* answer : {"The printer or class is not accepting jobs.", ""}) {
+    print_answer = Status::failure(answer);
+    p.cmdPrint->click();
+  }
+  EXPECT_EQ(msg.texts().end()[-2], "The page of LINE2.su could not be printed on Ghost Printer: The printer or "
+                                   "class is not accepting jobs.");
+  EXPECT_EQ(msg.last().text, "The page of LINE2.su has been printed on Ghost Printer");
+  EXPECT_EQ(std::make_tuple(jobs.back().queue, jobs.back().title, jobs.back().copies, job_pdf.substr(0, 5),
+                            job_pdf.substr(job_pdf.size() - 6)),
+            std::make_tuple(std::string("Ghost Printer"), std::string("LINE2.su"), 2, "%PDF-", "%%EOF\n"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(jobs.back().file).parent_path()));
   // A refused layout leaves a blank page; a good one brings the buttons back.
   for (const char* width : {"200", "150"}) {
     p.Text4->setText(width);

@@ -4,6 +4,7 @@
 
 #include "platform/messages.hpp"
 #include "platform/process.hpp"
+#include "platform/qtbase/print_job.hpp"
 #include "platform/pump.hpp"
 #include "platform/qtbase/dialogs.hpp"
 
@@ -21,6 +22,7 @@ struct OmbrixServices {
   std::function<bool()> has_printer;              // a printer is installed
   std::function<bool(QPrinter&)> page_setup;      // the page set-up dialog, true on OK
   std::function<bool(QPrinter&)> printer_setup;   // the printer dialog, true on OK
+  PrintHandOff hand_off = {};                     // a whole job to the print system; empty: lp
 };
 
 }  // namespace keld::ombrix

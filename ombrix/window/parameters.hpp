@@ -86,6 +86,8 @@ class Parameters : public QWidget {
   // run is stopped.
   RenderStep drawing_step(WorkRun& run, int part = 0, int parts = 1);
   Status save_picture(WorkRun& run, const std::string& name, const std::optional<QRect>& crop);
+  // The page on the chosen printer, in `run`, and what became of it told.
+  void print_page(WorkRun& run);
   void draw_preview(WorkRun& run);
 
   OmbrixState& st_;

@@ -22,6 +22,7 @@
 #include <climits>
 #include <cmath>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -32,6 +33,7 @@
 #include "ombrix/page/velocity.hpp"
 #include "ombrix/render/render.hpp"
 #include "ombrix/window/parameters.hpp"
+#include "platform/qtbase/print_job.hpp"
 #include "platform/qtbase/work_guard.hpp"
 
 namespace keld::ombrix {
@@ -278,9 +280,12 @@ void Parameters::cmdPrinterSetup_Click() {
   }
 }
 
-// Prints the composed page; with no printer on the machine the page goes to a
-// PDF file beside the SU file, and the user is told where. The page stays as
-// it is meanwhile: nothing changes it while a run is on.
+// Prints the composed page: drawn into a PDF in a folder of this run's own,
+// then handed whole to the print system, so that a stop before the hand-off
+// sends nothing and the system's answer is told. With no printer on the
+// machine the page goes to a PDF file beside the SU file, and the user is told
+// where. The page stays as it is meanwhile: nothing changes it while a run is
+// on.
 void Parameters::cmdPrint_Click() {
   if (!st_.vp.page().composed || work_->running()) return;
   const bool printer = sv_.has_printer ? sv_.has_printer() : !QPrinterInfo::availablePrinters().isEmpty();
@@ -295,17 +300,7 @@ void Parameters::cmdPrint_Click() {
   if (!run) return;
   setCursor(Qt::WaitCursor);
   if (printer) {
-    printer_->setOutputFormat(QPrinter::NativeFormat);
-    const Status s = PrintPage(st_.vp.page(), *printer_, kPaperHairline, drawing_step(*run));
-    // A printer that cannot be used loses its name in Qt: the printer box
-    // still shows it.
-    const QString shown = printer_->printerName().isEmpty() ? Text17->text() : printer_->printerName();
-    if (!s && run->stopped())
-      sv_.messages.ok("Printing stopped: nothing was sent to " + shown.toStdString(), MsgIcon::Information,
-                      kOmbrixTitle);
-    else if (!s)
-      sv_.messages.ok("The page could not be printed on " + shown.toStdString() + ": " + s.error,
-                      MsgIcon::Critical, kOmbrixTitle);
+    print_page(*run);
     return;
   }
   Status s = save_picture(*run, name, std::nullopt);
@@ -317,6 +312,29 @@ void Parameters::cmdPrint_Click() {
   else
     sv_.messages.ok("No printer is installed and the PDF file could not be written: " + s.error,
                     MsgIcon::Critical, kOmbrixTitle);
+}
+
+void Parameters::print_page(WorkRun& run) {
+  // A printer Qt cannot use loses its name there: the printer box still
+  // shows it, and the print system says what became of it.
+  const std::string queue =
+      (printer_->printerName().isEmpty() ? Text17->text() : printer_->printerName()).toStdString();
+  const std::string title = st_.su.path.empty() ? "ombrix" : std::filesystem::path(st_.su.path).filename().string();
+  TempFolder folder(SystemTempPattern("ombrix-print"));
+  const std::string pdf = folder.path() + "/page.pdf";
+  Status s = folder.path().empty() ? Status::failure("no temporary folder could be made for it")
+                                   : save_picture(run, pdf, std::nullopt);
+  if (run.stopped()) {
+    sv_.messages.ok("Printing stopped: nothing was sent to " + queue, MsgIcon::Information, kOmbrixTitle);
+    return;
+  }
+  if (s) {
+    PrintJob job = PrintJobOf(*printer_, pdf, title);
+    job.queue = queue;
+    s = (sv_.hand_off ? sv_.hand_off : LpHandOff(sv_.launcher, sv_.pump))(job, run.stop_check());
+  }
+  const PrintOutcome told = PrintOutcomeOf(s, run.stopped(), "the page of " + title, queue);
+  sv_.messages.ok(told.text, told.icon, kOmbrixTitle);
 }
 
 void Parameters::ListePolices_Click() {

@@ -13,6 +13,7 @@
 #include "common/testing/testsupport.hpp"
 #include "common/testing/wait_until.hpp"
 #include "platform/process.hpp"
+#include "platform/qtbase/print_job.hpp"
 
 using namespace keld;
 using keld::testing::TempDir;
@@ -148,4 +149,31 @@ TEST(Process, AQueryThatHangsIsKilledWithWhatItStarted) {
     EXPECT_TRUE(gone) << "the query's child outlived it: " << out->text;
     if (!gone) ::kill(std::atoi(out->text.c_str()), SIGKILL);
   }
+}
+
+// A print handed whole to a fake `lp`, alone on $PATH: the arguments lp
+// documents for each setting, the system's reason for a refusal, a stop while
+// lp runs, and no lp at all.
+TEST(Process, APrintIsHandedWholeToLpAndItsAnswerIsTold) {
+  TempDir d;
+  std::filesystem::create_directories(d / "bin");
+  keld::testing::ScopedEnv path("PATH", d / "bin");
+  const PrintJob job{"PDFQ", d / "page.pdf", "LINE 2.su", 3, true, true, "A4", "two-sided-short-edge", true};
+  const std::pair<std::string, std::string> rows[] = {  // lp's body ("": no lp), what the hand-off says
+      {"exit 0", ""},
+      {"echo 'lp: Error - The printer or class is not accepting jobs.' >&2; exit 1",
+       "The printer or class is not accepting jobs."},
+      {"exit 2", "lp ended with status 2"},
+      {": > " + d / "started; exec /bin/sleep 100000", "the hand-off to the print system was stopped"},
+      {"", "the print system's lp command is not installed (Debian package cups-client)"}};
+  for (const auto& [body, said] : rows) {
+    std::filesystem::remove(d / "bin/lp");
+    if (!body.empty()) Script(d, "bin/lp", "printf '%s\\n' \"$@\" > " + d / "args\n" + body);
+    PosixLauncher launcher;
+    IdlePump pump;
+    EXPECT_EQ(LpHandOff(launcher, pump)(job, [&] { return std::filesystem::exists(d / "started"); }).error, said);
+  }
+  EXPECT_EQ(keld::testing::ReadText(d / "args"), "-s\n-d\nPDFQ\n-t\nLINE 2.su\n-n\n3\n-o\ncollate=true\n-o\n"
+                                                 "landscape\n-o\nmedia=A4\n-o\nsides=two-sided-short-edge\n-o\n"
+                                                 "print-color-mode=monochrome\n" + d / "page.pdf\n");
 }
