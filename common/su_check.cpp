@@ -22,6 +22,10 @@ std::string SuLengthFault(const uint8_t* h, int64_t number, int first_ns, SuSour
          " has " + std::to_string(ns) + " samples, the first trace " + std::to_string(first_ns) + ")";
 }
 
+bool SuIntervalSaysBigEndian(const uint8_t* h) {
+  return h[114] == h[115] && get_i16le(h + 116) <= 0 && get_i16be(h + 116) > 0;
+}
+
 std::string SuBigEndianReading(const uint8_t* h, int64_t len, bool ends, const SuByteReader& read_at,
                                SuSource what) {
   const int ns = get_i16be(h + 114);
@@ -44,7 +48,7 @@ std::string SuBigEndianStream(const uint8_t* head, size_t have, bool ends) {
   };
   const std::string big = SuBigEndianReading(head, static_cast<int64_t>(have), ends, read_at, SuSource::Stream);
   if (big.empty()) return {};
-  if (head[114] == head[115] && !(get_i16le(head + 116) <= 0 && get_i16be(head + 116) > 0)) return {};
+  if (head[114] == head[115] && !SuIntervalSaysBigEndian(head)) return {};
   return "not a little-endian SU stream (" + big + ")";
 }
 
@@ -78,8 +82,7 @@ std::string SuStreamStartFault(const uint8_t* head, size_t have, bool ends, bool
   // interval usable only big-endian, sends the stream to its big-endian
   // reading as a fault does.
   const bool cut = fault.empty() && ends && have % (240 + 4 * static_cast<size_t>(first_ns)) != 0;
-  const bool both = have >= 240 && head[114] == head[115] && get_i16le(head + 116) <= 0 && get_i16be(head + 116) > 0;
-  if (fault.empty() && !cut && !both) return {};
+  if (fault.empty() && !cut && !(have >= 240 && SuIntervalSaysBigEndian(head))) return {};
   const std::string big = SuBigEndianStream(head, have, ends);
   return big.empty() ? fault : big;
 }

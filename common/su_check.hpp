@@ -27,6 +27,11 @@ inline bool SuSameLength(const uint8_t* h, int first_ns) { return SuHeaderNs(h) 
 // samples, the first trace 100)".
 std::string SuLengthFault(const uint8_t* h, int64_t number, int first_ns, SuSource what);
 
+// Whether header `h`'s ns reads the same both ways (its two bytes equal:
+// 257, 514, 1028, ...) and only its sample interval read big-endian is
+// usable: then the interval alone says that the data is big-endian.
+bool SuIntervalSaysBigEndian(const uint8_t* h);
+
 // Reads n bytes at an offset of the data into buf; false when it cannot.
 using SuByteReader = std::function<bool(int64_t offset, void* buf, size_t n)>;
 
