@@ -1,6 +1,7 @@
 # Thin wrapper over CMake and CTest.
 #   make test              install what is missing, build, run every test
-#   make run               build, start the unit simulator and korvan on it
+#   make run               build korvan, the simulator and what korvan starts, then
+#                          start the unit simulator and korvan on it
 #   make bench             build and run the benchmarks
 #   SANITIZE=1 make test   the same with AddressSanitizer and UBSan (build-asan/)
 #   make fuzz              every fuzz harness for FUZZ_SECONDS (default 300) with clang
@@ -35,7 +36,8 @@ build: configure
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
 
-run: build
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target run_programs
 	scripts/run-demo.sh $(BUILD)
 
 bench: build

@@ -40,7 +40,7 @@ Result<SuLayout> CheckSuLayout(const std::string& path, const uint8_t* h, int64_
   if (!big.empty() && len % L.trace_bytes != 0) return refuse("not a little-endian SU file");
   // An ns whose two bytes are equal (257, 514, 1028, ...) reads the same both
   // ways; then the interval tells: no usable one little-endian, one big-endian.
-  if (!big.empty() && h[114] == h[115] && L.dt <= 0 && get_i16be(h + 116) > 0)
+  if (!big.empty() && SuIntervalSaysBigEndian(h))
     return refuse("not a little-endian SU file (sample interval " + std::to_string(L.dt) + ")");
   if (L.traces >= 2) {
     uint8_t h2[240];

@@ -58,16 +58,13 @@ int SegycleanMain(int argc, const char* const* argv, std::FILE* in, std::FILE* o
   };
   auto clean = [&](SuStreamReader& reader) {
     int ns = 0, dt = 0;
-    // A block goes out only past the stream's first two traces (it holds
-    // more than two of any length), where the reader has settled whether
-    // the stream is SU data at all: a big-endian one gives nothing out.
-    static_assert(kBlock > 2 * kMaxTraceBytes);
+    // The reader settles the stream's start before its first trace: a
+    // stream refused there (a big-endian one) gives nothing out.
     while (reader.readRaw(buf.data() + used, ns, dt)) {
       std::memset(buf.data() + used + kFirstZeroed, 0, kZeroedBytes);
       used += 240 + 4 * static_cast<size_t>(ns);
       if (used >= kBlock && !flush()) return fail(output.error());
     }
-    if (reader.big_endian()) used = 0;
     if (!flush()) return fail(output.error());
     return EndOfStream("segyclean", reader.error(), reader.count(), output, err);
   };

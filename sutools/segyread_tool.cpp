@@ -39,7 +39,9 @@ const char* const kDoc =
     "header) are skipped; a file too short for the extended text headers it\n"
     "announces is refused. The trace count comes from the file's length;\n"
     "bytes after the last whole trace are left out with a warning, and the\n"
-    "binary header's ns (at most 32767) is used for every trace.\n"
+    "binary header's ns (at most 32767) is used for every trace. A sample\n"
+    "interval over 32767 us, which SU programs read as negative, is written\n"
+    "as it is, with a warning.\n"
     "buffer=, buff= and errmax= (tape-drive settings) are accepted and ignored.\n";
 
 }  // namespace

@@ -12,8 +12,14 @@ namespace keld::sutools {
 
 size_t SuStreamReader::fetch(uint8_t* dst, size_t n) {
   if (in_) {
-    const size_t got = std::fread(dst, 1, n, in_);
-    if (count_ < 2) head_.insert(head_.end(), dst, dst + got);
+    size_t got = 0;
+    if (head_used_ < head_.size()) {
+      got = std::min(n, head_.size() - head_used_);
+      std::memcpy(dst, head_.data() + head_used_, got);
+      head_used_ += got;
+      if (head_used_ == head_.size()) std::vector<uint8_t>().swap(head_), head_used_ = 0;
+    }
+    if (got < n) got += std::fread(dst + got, 1, n - got, in_);
     return got;
   }
   const size_t got = std::min(n, size_ - pos_);
@@ -22,29 +28,51 @@ size_t SuStreamReader::fetch(uint8_t* dst, size_t n) {
   return got;
 }
 
-std::string BigEndianStreamText(std::FILE* in, std::vector<uint8_t>& head) {
-  if (head.size() < 240) return {};
-  if (get_i16be(head.data() + 114) <= 0) return {};
-  // kSuStreamHeadBytes: two traces of any length and a byte, or a short
-  // stream whole, so that the text can count its traces.
-  const size_t need = kSuStreamHeadBytes;
-  bool ends = false;
+namespace {
+
+// Reads from `in` until `head` holds `need` bytes; true when the stream ends first.
+bool ReadOn(std::FILE* in, std::vector<uint8_t>& head, size_t need) {
   uint8_t chunk[16 << 10];
-  while (head.size() < need && !ends) {
+  while (head.size() < need) {
     const size_t want = std::min(sizeof chunk, need - head.size());
     const size_t got = std::fread(chunk, 1, want, in);
     head.insert(head.end(), chunk, chunk + got);
-    ends = got < want;
+    if (got < want) return true;
   }
-  return SuBigEndianStream(head.data(), head.size(), ends);
+  return false;
+}
+
+}  // namespace
+
+std::string ReadStreamStart(std::FILE* in, std::vector<uint8_t>& head, bool need_dt, bool& ends) {
+  ends = ReadOn(in, head, 240);
+  if (!ends) ends = ReadOn(in, head, SuStreamHeadNeed(head.data()));
+  if (ends && std::ferror(in)) {
+    // A read that failed is not the stream's end: nothing is judged on it.
+    const int ns = head.size() >= 240 ? get_i16le(head.data() + 114) : 0;
+    const size_t trace = 240 + 4 * static_cast<size_t>(std::max(ns, 0));
+    return "read error on standard input at trace " + std::to_string(head.size() / trace + 1);
+  }
+  std::string fault = SuStreamStartFault(head.data(), head.size(), ends, need_dt);
+  // kSuStreamHeadBytes: two traces of any length and a byte, or a short
+  // stream whole, so that the big-endian reading can count its traces.
+  if (!fault.empty() && !ends) {
+    ends = ReadOn(in, head, kSuStreamHeadBytes);
+    fault = SuStreamStartFault(head.data(), head.size(), ends, need_dt);
+  }
+  return fault;
 }
 
 bool SuStreamReader::fault(std::string why) {
   error_ = std::move(why);
-  if (count_ >= 2) return false;
-  const std::string big = in_ ? BigEndianStreamText(in_, head_) : SuBigEndianStream(data_, size_, true);
-  if (!big.empty()) error_ = big, big_endian_ = true;
   return false;
+}
+
+bool SuStreamReader::start() {
+  started_ = true;
+  bool ends = false;
+  std::string why = in_ ? ReadStreamStart(in_, head_, need_dt_, ends) : SuStreamStartFault(data_, size_, true, need_dt_);
+  return why.empty() || fault(std::move(why));
 }
 
 bool SuStreamReader::check(const uint8_t* h, size_t got, int& ns, int& dt_us) {
@@ -57,14 +85,13 @@ bool SuStreamReader::check(const uint8_t* h, size_t got, int& ns, int& dt_us) {
   if (std::string why = SuStreamTraceFault(h, number, first_ns_, need_dt_, ns, dt_us); !why.empty())
     return fault(std::move(why));
   if (count_ == 0) first_ns_ = ns;
-  if (count_ == 2) std::vector<uint8_t>().swap(head_);  // past the start: no longer needed
   return true;
 }
 
 bool SuStreamReader::truncated(size_t got, size_t want) { return fault(SuTruncatedSamples(count_ + 1, got, want)); }
 
 bool SuStreamReader::readRaw(uint8_t* dst, int& ns, int& dt_us) {
-  if (!error_.empty() || !check(dst, fetch(dst, 240), ns, dt_us)) return false;
+  if (!error_.empty() || (!started_ && !start()) || !check(dst, fetch(dst, 240), ns, dt_us)) return false;
   const size_t want = 4 * static_cast<size_t>(ns);
   const size_t got = fetch(dst + 240, want);
   if (got < want) return truncated(got, want);
@@ -78,7 +105,7 @@ bool SuStreamReader::nextRaw(const uint8_t*& trace, int& ns, int& dt_us) {
     trace = buf_.data();
     return readRaw(buf_.data(), ns, dt_us);
   }
-  if (!error_.empty()) return false;
+  if (!error_.empty() || (!started_ && !start())) return false;
   const uint8_t* h = data_ + pos_;
   const size_t left = size_ - pos_;
   if (!check(h, std::min<size_t>(left, 240), ns, dt_us)) return false;
@@ -91,7 +118,7 @@ bool SuStreamReader::nextRaw(const uint8_t*& trace, int& ns, int& dt_us) {
 }
 
 bool SuStreamReader::next(StreamTrace& t) {
-  if (!error_.empty() || !check(t.header, fetch(t.header, 240), t.ns, t.dt_us)) return false;
+  if (!error_.empty() || (!started_ && !start()) || !check(t.header, fetch(t.header, 240), t.ns, t.dt_us)) return false;
   size_t got = 0;
   const size_t bytes = 4 * static_cast<size_t>(t.ns);
   t.samples.resize(static_cast<size_t>(t.ns));

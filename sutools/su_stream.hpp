@@ -23,12 +23,12 @@ struct StreamTrace {
 // The most bytes one trace can take: a header and 32767 samples.
 constexpr size_t kMaxTraceBytes = 240 + 4 * 32767;
 
-// For a stream that failed at its first or second trace, of which `head`
-// holds the bytes read from its start: reads on from `in` as far as its
-// big-endian reading needs (kSuStreamHeadBytes), and gives
-// SuBigEndianStream's text, "" when it does not read so. Grows `head` only
-// by the bytes that come, so a short stream costs only its length.
-std::string BigEndianStreamText(std::FILE* in, std::vector<uint8_t>& head);
+// Reads the start of a stream from `in` into `head` (empty: nothing read
+// yet) as far as SuStreamStartFault needs, and gives its verdict; `ends` is
+// set when the stream ended within `head`. A start that fails is read on as
+// far as its big-endian reading can count traces. Grows `head` only by the
+// bytes that come, so a short stream costs only its length.
+std::string ReadStreamStart(std::FILE* in, std::vector<uint8_t>& head, bool need_dt, bool& ends);
 
 class SuStreamReader {
  public:
@@ -41,8 +41,9 @@ class SuStreamReader {
   // True with the next trace in `t`. False at the end of the stream, with
   // error() empty after a clean end and set when the stream is bad: a partial
   // header, ns <= 0, dt <= 0, an ns other than the first trace's, or fewer
-  // sample bytes than the header announces. A stream that fails at its first
-  // or second trace and reads as big-endian is said to be one.
+  // sample bytes than the header announces. The stream's start is settled
+  // before its first trace comes (SuStreamStartFault): a stream refused
+  // there, a big-endian one among them, gives no trace at all.
   bool next(StreamTrace& t);
   // The same for the raw bytes of the next trace (header, then the samples as
   // they stand in the stream), copied to `dst`, which has room for
@@ -52,19 +53,18 @@ class SuStreamReader {
   // the raw bytes, valid until the next call.
   bool nextRaw(const uint8_t*& trace, int& ns, int& dt_us);
   const std::string& error() const { return error_; }
-  // True when the stream failed at its start because it reads big-endian:
-  // then not even its first trace is SU data to pass on.
-  bool big_endian() const { return big_endian_; }
   int64_t count() const { return count_; }  // whole traces read so far
 
  private:
   // Up to n bytes of the stream into dst; the count copied.
   size_t fetch(uint8_t* dst, size_t n);
+  // Settles the stream's start once, before its first trace; false, with
+  // error(), when it is refused.
+  bool start();
   // Checks a header of which `got` bytes were there; false at the end or on error.
   bool check(const uint8_t* h, size_t got, int& ns, int& dt_us);
   bool truncated(size_t got, size_t want);
-  // Sets error() to `why`, or to what the stream is where it fails at its
-  // start and reads as big-endian; false.
+  // Sets error() to `why`; false.
   bool fault(std::string why);
   std::FILE* in_;
   bool need_dt_ = true;
@@ -72,10 +72,13 @@ class SuStreamReader {
   size_t size_ = 0, pos_ = 0;
   std::string error_;
   int64_t count_ = 0;
-  bool big_endian_ = false;
+  bool started_ = false;
   int first_ns_ = 0;
   std::vector<uint8_t> buf_;
-  std::vector<uint8_t> head_;  // from a file: the bytes of the first two traces
+  // From a file: the stream's start, read ahead to settle it, and how much
+  // of it has been handed on.
+  std::vector<uint8_t> head_;
+  size_t head_used_ = 0;
 };
 
 // Writes the header unchanged and the samples as little-endian floats.

@@ -14,9 +14,17 @@ void TraceBlockReader::fill(TraceBlock& b) {
   b.start.clear();
   b.first = count_ + 1;
   if (!error_.empty()) return;
+  if (!started_ && before_ == 0) {
+    // The stream's start is settled before any of its traces goes on; what
+    // was read to settle it leads the first block.
+    error_ = ReadStreamStart(in_, carry_, need_dt_, end_);
+    if (!error_.empty()) return;
+  }
+  started_ = true;
   size_t have = carry_.size();
-  // The first block is small, so that a short stream costs a small buffer;
-  // a trace longer than it moves whole to the next block.
+  // The first block of a stream taken up midway is small, so that a short
+  // rest costs a small buffer (from the start, a short stream is whole in
+  // what settled it); a trace longer than it moves whole to the next block.
   const size_t block = count_ == before_ && have == 0 ? kFirstTraceBlockBytes : kTraceBlockBytes;
   const size_t want = end_ ? 0 : std::max(block, have + 1) - have;
   if (b.room < have + want) {
@@ -53,18 +61,6 @@ void TraceBlockReader::fill(TraceBlock& b) {
     b.start.push_back(pos);
     pos += bytes;
     ++count_;
-  }
-  // A stream that fails at its start may be big-endian, which its first two
-  // traces read so tell: the block reads on as far as they reach.
-  if (!error_.empty() && b.first == 1 && count_ < 2) {
-    std::string big;
-    if (end_) {
-      big = SuBigEndianStream(b.bytes(), have, true);
-    } else {
-      std::vector<uint8_t> head(b.bytes(), b.bytes() + have);
-      big = BigEndianStreamText(in_, head);
-    }
-    if (!big.empty()) error_ = big;
   }
   b.used = pos;
   if (error_.empty()) carry_.assign(b.bytes() + pos, b.bytes() + have);

@@ -46,7 +46,9 @@ class TraceBlockReader {
   // The next whole traces of the stream into `b` (none at its end or after a
   // fault). A trace cut by the end of a read moves to the next block. The
   // whole traces before a fault come through; error() then says what it was,
-  // in the words of SuStreamReader (common/su_check).
+  // in the words of SuStreamReader (common/su_check). A stream read from
+  // its start is settled there first, as SuStreamReader settles it: one
+  // refused there gives no trace at all.
   void fill(TraceBlock& b);
   const std::string& error() const { return error_; }
   int64_t count() const { return count_; }  // whole traces read so far (with `before`)
@@ -57,7 +59,7 @@ class TraceBlockReader {
  private:
   std::FILE* in_;
   std::vector<uint8_t> carry_;
-  bool end_ = false, read_error_ = false;
+  bool end_ = false, read_error_ = false, started_ = false;
   std::string error_;
   int64_t count_ = 0;
   int64_t before_ = 0;

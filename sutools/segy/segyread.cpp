@@ -103,8 +103,8 @@ int RunSegyread(std::FILE* tape, int64_t size, const SegyreadParams& p, std::FIL
   const int64_t chunk = std::clamp<int64_t>((int64_t{1} << 20) / L.trace_bytes, 1, last - first);
   std::vector<uint8_t> in, su(static_cast<size_t>(chunk) * out_bytes);
   const bool integer = L.format->integer && !L.format_overridden;
-  int64_t ns_disagree = 0, weight_ignored = 0;
-  int first_other_ns = 0;
+  int64_t ns_disagree = 0, weight_ignored = 0, dt_negative = 0;
+  int first_other_ns = 0, first_big_dt = 0;
 
   auto convert = [&](const uint8_t* tr, uint8_t* o) {
     TraceHeaderToSu(tr, L.order, o);
@@ -115,6 +115,9 @@ int RunSegyread(std::FILE* tape, int64_t size, const SegyreadParams& p, std::FIL
       PutI16(o + kTrNs, L.ns, ByteOrder::Little);
     }
     if (GetU16(tr + kTrDt, L.order) == 0) PutI16(o + kTrDt, L.dt, ByteOrder::Little);
+    // SU programs read dt as a signed word: one over 32767 is an interval
+    // they take as negative and refuse.
+    if (GetI16(o + kTrDt, ByteOrder::Little) < 0 && dt_negative++ == 0) first_big_dt = GetU16(o + kTrDt, ByteOrder::Little);
     double scale = 1;
     if (integer && p.trcwt) {
       const int trwf = GetI16(tr + kTrTrwf, L.order);
@@ -161,6 +164,10 @@ int RunSegyread(std::FILE* tape, int64_t size, const SegyreadParams& p, std::FIL
   if (ns_disagree > 0)
     Say(err, "warning: " + std::to_string(ns_disagree) + " trace headers say ns=" + std::to_string(first_other_ns) +
                  " (or another value other than 0) against ns=" + std::to_string(L.ns) + " used for every trace");
+  if (dt_negative > 0)
+    Say(err, "warning: " + std::to_string(dt_negative) + " trace headers say dt=" + std::to_string(first_big_dt) +
+                 " (or another value over 32767), which SU programs read as a negative sample interval (" +
+                 std::to_string(first_big_dt - 65536) + ") and refuse");
   if (weight_ignored > 0)
     Say(err, "warning: " + std::to_string(weight_ignored) + " traces have an absurd weighting factor, left unapplied");
   if (!output.flush()) {

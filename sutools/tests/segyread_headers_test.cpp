@@ -31,6 +31,8 @@ struct Recipe {
   uint32_t ext32 = 0;     // bytes 3507-3510
   int ext16 = -1;         // >= 0: a 16-bit count in 3507-3508 instead
   int ns = 1;             // bytes 3221-3222
+  int dt = 1000;          // bytes 3217-3218
+  int trace_dt = 0;       // each trace header's bytes 117-118
   int traces = 1;
   const char* stanza = "";  // text put in the last extended text header
   int64_t keep = -1;      // >= 0: the file cut to this many bytes
@@ -39,7 +41,7 @@ struct Recipe {
 Bytes Build(const Recipe& s) {
   Bytes b(3600, 0);
   std::memset(b.data(), 0x40, 3200);  // EBCDIC blanks
-  put_u16be(&b[3216], 1000);
+  put_u16be(&b[3216], static_cast<uint16_t>(s.dt));
   put_u16be(&b[3220], static_cast<uint16_t>(s.ns));
   put_u16be(&b[3224], 5);
   put_u16be(&b[3500], static_cast<uint16_t>(s.revision));
@@ -58,6 +60,7 @@ Bytes Build(const Recipe& s) {
     std::fill(h.begin(), h.begin() + 240, 0);
     put_u32be(&h[0], static_cast<uint32_t>(t + 1));
     put_u16be(&h[114], static_cast<uint16_t>(s.ns));
+    put_u16be(&h[116], static_cast<uint16_t>(s.trace_dt));
     b.insert(b.end(), h.begin(), h.end());
     for (int i = 0; i < s.ns; ++i) {
       uint8_t v[4];
@@ -154,6 +157,28 @@ TEST(SegyreadHeaders, FilesThatCannotHoldWhatTheyAnnounceAreRefused) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.su.empty());
     EXPECT_NE(r.said.find(c.says), std::string::npos) << r.said;
+  }
+}
+
+// An interval over 32767 us, from the trace header or the binary header
+// (a trace header's 0 takes the binary header's), goes into the SU dt word
+// as it is, which SU programs read as signed: 40536 is -25000. Said.
+TEST(SegyreadHeaders, AnIntervalSuProgramsReadAsNegativeIsSaid) {
+  const std::string said =
+      "segyread: warning: 3 trace headers say dt=40536 (or another value over 32767), which SU programs read as a "
+      "negative sample interval (-25000) and refuse\n";
+  const struct {
+    Recipe recipe;
+    std::string says;
+  } cases[] = {{{.trace_dt = 40536, .traces = 3}, said},
+               {{.dt = 40536, .traces = 3}, said},
+               {{.trace_dt = 32767, .traces = 3}, ""}};
+  for (const auto& c : cases) {
+    const Outcome r = Read(Build(c.recipe));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.said, c.says);
+    ASSERT_EQ(r.su.size(), 3u * 244);
+    EXPECT_EQ(get_u16le(reinterpret_cast<const uint8_t*>(r.su.data()) + 116), c.says.empty() ? 32767 : 40536);
   }
 }
 

@@ -352,9 +352,10 @@ TEST(StackPrograms, BadArgumentsAndStreamsExitOneWithAMessage) {
 
 // Every program that reads an SU stream checks each trace as it reads it,
 // from a file as from a pipe: a trace of another length stops it there, and
-// a big-endian stream is called one. segywrite's old output stays. A stream
-// refused at its start gives nothing out: no trace on standard output, no
-// header from segyhdrs (which reads no further than the second trace).
+// a big-endian stream is called one, also where its ns reads the same both
+// ways. segywrite's old output stays. A stream refused at its start (its
+// first two traces) gives nothing out, a cut one too: no trace on standard
+// output, no header from segyhdrs.
 TEST(StackPrograms, EveryStreamReaderChecksEachTrace) {
   const std::pair<const char*, std::string> programs[] = {
       {"sufilter", " f=10,20,60,80"}, {"sugain", " agc=1"}, {"sunmo", " vnmo=1500"}, {"sustack", ""},
@@ -377,6 +378,17 @@ TEST(StackPrograms, EveryStreamReaderChecksEachTrace) {
   keld::testing::WriteText(d / "be512.su", be);
   keld::testing::WriteText(d / "ns0.su", ns0);
   inputs.push_back({d / "be512.su", big("3 traces of 512")});
+  // 257 samples (01 01) read the same both ways; only the interval, 4000 us
+  // big-endian and -24561 little-endian, tells the order.
+  std::string be257;
+  for (int t = 0; t < 3; ++t) be257 += std::string(114, '\0') + "\x01\x01\x0F\xA0" + std::string(122 + 1028, '\0');
+  keld::testing::WriteText(d / "be257.su", be257);
+  inputs.push_back({d / "be257.su", big("3 traces of 257")});
+  // The first 880 bytes of a big-endian stream of 512 samples every 125 us
+  // (00 7D, 32000 read little-endian): a first trace of 2 samples that every
+  // tool would take, then a header of 0 samples.
+  keld::testing::WriteText(d / "cut512.su", std::string(114, '\0') + std::string("\x02\x00\x00\x7D", 4) + std::string(762, '\0'));
+  inputs.push_back({d / "cut512.su", "not an SU stream of fixed trace length (trace 2 has 0 samples, the first trace 2)"});
   inputs.push_back({d / "ns0.su", "trace 1: ns=0 in the header"});
   for (const auto& [program, args] : programs)
     for (const auto& [file, says] : inputs)
