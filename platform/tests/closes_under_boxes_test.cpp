@@ -245,9 +245,11 @@ struct Conversion {
     EXPECT_TRUE(Pumped([&] { return w->windowHandle()->isExposed(); }));
     return w;
   }
-  std::string Su(const std::string& name) const {  // six traces of channels 1 to 6 in the work folder
+  // `n` traces of channels 1 to n in the work folder (fewer than 6 make no
+  // record of channels).
+  std::string Su(const std::string& name, int32_t n = 6) const {
     std::vector<SuTrace> traces;
-    for (int32_t c = 1; c <= 6; ++c) traces.push_back({{.tracf = c, .ns = 10, .dt = 1000}, std::vector(10, 0.5f)});
+    for (int32_t c = 1; c <= n; ++c) traces.push_back({{.tracf = c, .ns = 10, .dt = 1000}, std::vector(10, 0.5f)});
     EXPECT_TRUE(WriteSuFile(sv.work_folder + "/" + name, traces));
     return sv.work_folder + "/" + name;
   }
@@ -297,12 +299,35 @@ TEST(ClosesUnderBoxes, TheUserAnswersEveryBoxAndOnlyARunEndsWithTheWindow) {
       return boxes;
     };
   };
+  // A window of conversion, its boxes `set` after the files `picked` with
+  // its `select` button, closed under the refusal `said` of its `button`:
+  // what needs no run is refused before one, so the close is dropped.
+  auto Refusal = [&](int option, const char* select, std::vector<std::string> picked, const char* button, Boxes set,
+                     std::string said) {
+    return [=, &d](Answerer& a, std::function<QWidget*()>& target) {
+      a.under = said;
+      Conversion c(d);
+      QPointer<QWidget> w = c.Open(option, {});
+      target = [w] { return w.data(); };
+      c.dialogs.multi.push_back(picked);
+      if (select) w->findChild<QPushButton*>(select)->click();
+      Conversion::Set(w, set);
+      w->findChild<QPushButton*>(button)->click();
+      EXPECT_TRUE(Settled() && w && w->isVisible());
+      return std::vector<std::string>{said};
+    };
+  };
   const int64_t radar_bytes = 4 * (240 + 4 * 8);
   fs::create_directories(d / "cwork");
   auto Input = [&](const std::string& name, std::string bytes) {
     keld::testing::WriteText(d / ("cwork/" + name), bytes);
     return d / ("cwork/" + name);
   };
+  const std::string c_a = d / "cwork/A.SU", c_b = d / "cwork/B.SU";  // six traces each, to join
+  for (const std::string& su : {c_a, c_b}) {
+    std::vector<SuTrace> traces(6, SuTrace{{.ns = 10, .dt = 1000}, std::vector(10, 0.5f)});
+    EXPECT_TRUE(WriteSuFile(su, traces));
+  }
   auto Radar = [&](int header) {  // four traces of 8 samples, each header saying so (8.0f at byte 8)
     std::string bytes(4 * (header + 16), '\0');
     for (int t = 0; header && t < 4; ++t) bytes.replace(t * (header + 16) + 8, 4, std::string("\0\0\0\x41", 4));
@@ -370,6 +395,17 @@ TEST(ClosesUnderBoxes, TheUserAnswersEveryBoxAndOnlyARunEndsWithTheWindow) {
       {"conversion", "under the first box of the export to one file per channel (OK)",
        Export(8, {" This module writes one file per channel", "First channel to print", "Last channel to print",
                   "Conversion OK"})},
+      {"conversion", "under the refusal of a channel range before the export's run (three traces: last channel 0)",
+       [&](Answerer& a, std::function<QWidget*()>& target) {
+         a.under = "First channel 1 and last channel 0: nothing to write";
+         Conversion c(d);
+         target = [&c] { return c.start.get(); };
+         c.dialogs.files.push_back(c.Su("THREE.SU", 3));
+         c.start->Option(8)->click();
+         EXPECT_TRUE(Settled() && c.start->isVisible());
+         return std::vector<std::string>{" This module writes one file per channel", "First channel to print",
+                                         "Last channel to print", a.under};
+       }},
       {"conversion", "under the first box of the export to one file of columns (Yes)",
        Export(24, {"This module allow you to export data", "First trace to export", "Last trace to export",
                    d / "cwork/LINE.txt has been recorded"})},
@@ -378,6 +414,45 @@ TEST(ClosesUnderBoxes, TheUserAnswersEveryBoxAndOnlyARunEndsWithTheWindow) {
                {{"Text1", Input("cols.txt", "1,2\n3,4\n")}, {"Text3", "2"}, {"Text5", "2"}, {"Text4", "500"}},
                {"Outfile name already exists, kill this file ?", "Conversion OK! " + out + " has been recorded"},
                2 * (240 + 4 * 2))},
+      {"conversion", "under ASCII to SU's refusal of a missing output name, before its run",
+       Refusal(23, nullptr, {}, "Command3",
+               {{"Text1", Input("cols.txt", "1,2\n3,4\n")}, {"Text2", ""}, {"Text3", "2"}, {"Text5", "2"},
+                {"Text4", "500"}},
+               "File name missing")},
+      {"conversion", "under ABEM's refusal of its input as output, before it asks about the old file",
+       Refusal(5, "Command4", {Input("REC.abm", "one record")}, "Command1",
+               {{"Text2", d / "cwork/REC.abm"}, {"Text3", "1"}}, "Same Input / Output")},
+      {"conversion", "under ES-1225's refusal of the interval of 250 ms over 4 samples, before its run",
+       Refusal(4, "Command3", {Input("E1.dat", ""), Input("E2.dat", "")}, "Command1",
+               {{"Text2", d / "cwork/ES.SU"}, {"Text4", "4"}},
+               "File conversion error N\xC2\xB0 6\r\nSample interval 62500 microseconds out of range")},
+      {"conversion", "under the join's refusal of an input as output, before it asks about the old file",
+       Refusal(20, "Command1", {c_a, c_b}, "Command2", {{"Text2", c_a}}, "Same Input / Output")},
+      {"conversion", "under the join's question (the output exists, Yes to both)",
+       [&](Answerer& a, std::function<QWidget*()>& target) {
+         a.under = out;
+         Conversion c(d);
+         QPointer<QWidget> w = c.Open(20, {});
+         target = [w] { return w.data(); };
+         c.dialogs.multi.push_back(std::vector<std::string>{c_a, c_b});
+         w->findChild<QPushButton*>("Command1")->click();
+         Conversion::Set(w, {{"Text2", out}});
+         keld::testing::WriteText(out, "the join of last week");
+         w->findChild<QPushButton*>("Command2")->click();
+         EXPECT_TRUE(Settled() && w && w->isVisible());
+         EXPECT_EQ(FileLength(out).value_or(0), 2 * 6 * (240 + 4 * 10));  // written after Yes
+         return std::vector<std::string>{out + " file already exists, append new files ?", "Erase " + out + " ?",
+                                         out + " has been recorded OK size:"};
+       }},
+      {"conversion", "under the question of SU to SEG-Y (the output exists, Yes)",
+       [&, convert = Convert(15, "Command2", "Text2", {{"Text1", d / "cwork/LINE.SU"}},
+                             {out + " already exists, delete this file ?", " Conversion OK"},
+                             3600 + 6 * (240 + 4 * 10))](Answerer& a, std::function<QWidget*()>& target) {
+         a.under = out;
+         keld::testing::WriteText(d / "cwin/Visual_KELD.ini",
+                                  "[VISUAL_KE]\nDirectory1=" + keld::testing::BinDir() + "/\n");
+         return convert(a, target);
+       }},
       {"conversion", "under the first prompt of SU to KGS floating (the answers stand)",
        Convert(11, "Command2", "Text2", {{"Text1", d / "cwork/LINE.SU"}},
                {"Trace-header word of record number", "Trace-header word of trace number", " Trace direction",

@@ -143,6 +143,17 @@ bool RecordWindow::MayReplace(const std::string& output) {
          cx_.sv.msg.show(kOutputExists, MsgIcon::Question, MsgButtons::YesNo, kTitle) == MsgAnswer::Yes;
 }
 
+bool RecordWindow::Refused(const RecordRun& run, const ReadEnd& values) {
+  std::optional<ImportError> e = values ? values : RecordRunRefusal(run);
+  if (e) Tell(*e);
+  return e.has_value();
+}
+
+void RecordWindow::Tell(const ImportError& e) {
+  cx_.sv.msg.ok(e.message(), e.critical || e.number == 0 ? MsgIcon::Critical : MsgIcon::None,
+                e.critical ? kTitle : kProgramTitle);
+}
+
 void RecordWindow::OutputOnDoubleClick(QLineEdit* box, std::function<void()> open) {
   dbl_box_ = box;
   dbl_open_ = std::move(open);
@@ -205,8 +216,7 @@ bool RecordWindow::Run(RecordRun run, const RecordReader& read, const Closing& h
   if (TellStopped(cx_, *work, StoppedText("Conversion", run.output))) return false;  // the window goes after
   if (!out.ok()) {
     ProgressBar1->reset();  // the bar shows no progress beside a failure
-    msg.ok(out.error->message(), out.error->critical || out.error->number == 0 ? MsgIcon::Critical : MsgIcon::None,
-           out.error->critical ? kTitle : kProgramTitle);
+    Tell(*out.error);
     return false;
   }
   ProgressBar1->setValue(ProgressBar1->maximum());
