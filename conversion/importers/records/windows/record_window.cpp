@@ -127,13 +127,14 @@ std::vector<std::string> RecordWindow::ListFiles() const {
   return files;
 }
 
-void RecordWindow::PickOutput(QLineEdit* box, const char* title, const char* filter, bool save) {
+void RecordWindow::PickOutput(QLineEdit* box, const char* title, const char* filter, bool confirm) {
   FileDialogSpec d;
   d.title = title;
   d.filter = filter;
   d.name = "*.SU";
   d.folder = cx_.st.Work_Dir;
-  auto picked = save ? cx_.sv.dialogs.save_file(d) : cx_.sv.dialogs.open_file(d);
+  d.confirm_overwrite = confirm;
+  auto picked = cx_.sv.dialogs.save_file(d);
   if (!picked || picked->empty()) return;
   box->setText(QString::fromStdString(*picked));
 }
