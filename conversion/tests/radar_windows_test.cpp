@@ -17,6 +17,7 @@
 #include "common/su_file.hpp"
 #include "conversion/importers/ascii2su_window.hpp"
 #include "conversion/importers/radar_windows.hpp"
+#include "conversion/importers/su_output.hpp"
 #include "conversion/rtoaw/rtoaw_window.hpp"
 #include "conversion/tests/conversion_fixture.hpp"
 #include "platform/qtbase/work_guard.hpp"
@@ -156,6 +157,15 @@ TEST_F(RadarWindows, ProfilesCutShortSayFirstWhatWasLeftOutAndNoOk) {
     EXPECT_EQ(text.find("OK"), std::string::npos) << text;
     EXPECT_EQ(ReadSuFile(k.out)->size(), k.traces);
     ASSERT_GE(k.bar->value(), k.bar->minimum());  // progress shown
+    // The next run's question over the old output: the bar shows no
+    // progress from its start on (No keeps the file).
+    int at_question = 0;
+    h.messages.while_shown = [&](const MessageShown&) { at_question = k.bar->value(); };
+    h.messages.answer(MsgAnswer::No);
+    k.convert->click();
+    h.messages.while_shown = nullptr;
+    EXPECT_EQ(h.messages.last().text, kOutputExists);
+    EXPECT_EQ(at_question, k.bar->minimum() - 1);
     k.output->setText(QString::fromStdString(d / "gone/x.su"));
     k.convert->click();
     EXPECT_EQ(h.messages.last().icon, MsgIcon::Critical) << h.messages.last().text;
