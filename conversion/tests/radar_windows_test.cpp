@@ -157,8 +157,7 @@ TEST_F(RadarWindows, ProfilesCutShortSayFirstWhatWasLeftOutAndNoOk) {
     EXPECT_EQ(text.find("OK"), std::string::npos) << text;
     EXPECT_EQ(ReadSuFile(k.out)->size(), k.traces);
     ASSERT_GE(k.bar->value(), k.bar->minimum());  // progress shown
-    // The next run's question over the old output: the bar shows no
-    // progress from its start on (No keeps the file).
+    // The next run's question over the old output shows no progress.
     int at_question = 0;
     h.messages.while_shown = [&](const MessageShown&) { at_question = k.bar->value(); };
     h.messages.answer(MsgAnswer::No);
@@ -256,8 +255,7 @@ TEST_F(RadarWindows, TraceCountsAre32BitAndTypedOnesBeyondAreRefused) {
     for (int i : {0, 1}) lines[i] += (t ? "," : "") + std::to_string(t + 100000 * i);
   keld::testing::WriteText(d / "LONG.TXT", lines[0] + "\r\n" + lines[1] + "\r\n");
   h.dialogs.files.push_back(d / "LONG.TXT");
-  h.messages.type("2");
-  h.messages.type("100");
+  for (const char* typed : {"2", "100"}) h.messages.type(typed);
   w->Command1->click();
   auto su = ReadSuFile(d / "LONG.SU");
   ASSERT_TRUE(su.ok()) << h.messages.last().text;

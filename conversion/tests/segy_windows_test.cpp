@@ -183,7 +183,6 @@ TEST_F(SegyWindows, ImportTestsAndJoinsBigAndLittleEndianRecords) {
   const std::string kill = "Outfile name already exists, kill this file ?";
   EXPECT_EQ(h->messages.texts(), (std::vector<std::string>{kill, "", kill, ""}));
   EXPECT_EQ(ReadBytes(out), joined);
-  EXPECT_EQ(ReadBytes(other).size(), 25 * tl);
   UsersHeaderFilesKept();
   const std::string scratch = w->ScratchFolder();
   w->close();

@@ -269,12 +269,14 @@ TEST(ClosesUnderBoxes, TheUserAnswersEveryBoxAndOnlyARunEndsWithTheWindow) {
   };
   TempDir d;
   // conversion's start window, closed under the first box of the export its
-  // option `n` starts: every box is asked before the export's run.
-  auto Export = [&](int n, std::vector<std::string> boxes) {
-    return [&d, n, boxes](Answerer&, std::function<QWidget*()>& target) {
+  // option `n` starts on a file of `traces` traces (under its last box when
+  // `last`): every box is asked, and a refusal said, before the export's run.
+  auto Export = [&](int n, std::vector<std::string> boxes, int traces = 6, bool last = false) {
+    return [&d, n, boxes, traces, last](Answerer& a, std::function<QWidget*()>& target) {
+      if (last) a.under = boxes.back();
       Conversion c(d);
       target = [&c] { return c.start.get(); };
-      c.dialogs.files.push_back(c.Su("LINE.SU"));
+      c.dialogs.files.push_back(c.Su("LINE.SU", traces));
       c.start->Option(n)->click();
       EXPECT_TRUE(Settled() && c.start->isVisible());
       return boxes;
@@ -300,21 +302,25 @@ TEST(ClosesUnderBoxes, TheUserAnswersEveryBoxAndOnlyARunEndsWithTheWindow) {
     };
   };
   // A window of conversion, its boxes `set` after the files `picked` with
-  // its `select` button, closed under the refusal `said` of its `button`:
-  // what needs no run is refused before one, so the close is dropped.
-  auto Refusal = [&](int option, const char* select, std::vector<std::string> picked, const char* button, Boxes set,
-                     std::string said) {
+  // its `select` button, closed under the first of the `boxes` of its
+  // `button`: a refusal of what needs no run, or a question, comes before
+  // the run, so the close is dropped. When `written`, the output exists and
+  // is replaced after Yes by that many bytes.
+  auto Picked = [&](int option, const char* select, std::vector<std::string> picked, const char* button, Boxes set,
+                    std::vector<std::string> boxes, int64_t written = -1) {
     return [=, &d](Answerer& a, std::function<QWidget*()>& target) {
-      a.under = said;
+      a.under = boxes.front();
       Conversion c(d);
       QPointer<QWidget> w = c.Open(option, {});
       target = [w] { return w.data(); };
       c.dialogs.multi.push_back(picked);
       if (select) w->findChild<QPushButton*>(select)->click();
       Conversion::Set(w, set);
+      if (written >= 0) keld::testing::WriteText(out, "the output of last week");
       w->findChild<QPushButton*>(button)->click();
       EXPECT_TRUE(Settled() && w && w->isVisible());
-      return std::vector<std::string>{said};
+      if (written >= 0) EXPECT_EQ(FileLength(out).value_or(0), written);
+      return boxes;
     };
   };
   const int64_t radar_bytes = 4 * (240 + 4 * 8);
@@ -323,11 +329,11 @@ TEST(ClosesUnderBoxes, TheUserAnswersEveryBoxAndOnlyARunEndsWithTheWindow) {
     keld::testing::WriteText(d / ("cwork/" + name), bytes);
     return d / ("cwork/" + name);
   };
-  const std::string c_a = d / "cwork/A.SU", c_b = d / "cwork/B.SU";  // six traces each, to join
-  for (const std::string& su : {c_a, c_b}) {
-    std::vector<SuTrace> traces(6, SuTrace{{.ns = 10, .dt = 1000}, std::vector(10, 0.5f)});
-    EXPECT_TRUE(WriteSuFile(su, traces));
-  }
+  const std::string c_a = d / "cwork/A.SU", c_b = d / "cwork/B.SU";  // to join
+  for (const std::string& su : {c_a, c_b}) keysheet::testfiles::WriteBytes(su, keysheet::testfiles::MakeSu(3, 10, 1000));
+  // SU to SEG-Y runs our own Seismic Unix programs.
+  fs::create_directories(d / "cwin");
+  keld::testing::WriteText(d / "cwin/Visual_KELD.ini", "[VISUAL_KE]\nDirectory1=" + keld::testing::BinDir() + "/\n");
   auto Radar = [&](int header) {  // four traces of 8 samples, each header saying so (8.0f at byte 8)
     std::string bytes(4 * (header + 16), '\0');
     for (int t = 0; header && t < 4; ++t) bytes.replace(t * (header + 16) + 8, 4, std::string("\0\0\0\x41", 4));
@@ -396,16 +402,9 @@ TEST(ClosesUnderBoxes, TheUserAnswersEveryBoxAndOnlyARunEndsWithTheWindow) {
        Export(8, {" This module writes one file per channel", "First channel to print", "Last channel to print",
                   "Conversion OK"})},
       {"conversion", "under the refusal of a channel range before the export's run (three traces: last channel 0)",
-       [&](Answerer& a, std::function<QWidget*()>& target) {
-         a.under = "First channel 1 and last channel 0: nothing to write";
-         Conversion c(d);
-         target = [&c] { return c.start.get(); };
-         c.dialogs.files.push_back(c.Su("THREE.SU", 3));
-         c.start->Option(8)->click();
-         EXPECT_TRUE(Settled() && c.start->isVisible());
-         return std::vector<std::string>{" This module writes one file per channel", "First channel to print",
-                                         "Last channel to print", a.under};
-       }},
+       Export(8, {" This module writes one file per channel", "First channel to print", "Last channel to print",
+                  "First channel 1 and last channel 0: nothing to write"},
+              3, true)},
       {"conversion", "under the first box of the export to one file of columns (Yes)",
        Export(24, {"This module allow you to export data", "First trace to export", "Last trace to export",
                    d / "cwork/LINE.txt has been recorded"})},
@@ -415,44 +414,27 @@ TEST(ClosesUnderBoxes, TheUserAnswersEveryBoxAndOnlyARunEndsWithTheWindow) {
                {"Outfile name already exists, kill this file ?", "Conversion OK! " + out + " has been recorded"},
                2 * (240 + 4 * 2))},
       {"conversion", "under ASCII to SU's refusal of a missing output name, before its run",
-       Refusal(23, nullptr, {}, "Command3",
-               {{"Text1", Input("cols.txt", "1,2\n3,4\n")}, {"Text2", ""}, {"Text3", "2"}, {"Text5", "2"},
-                {"Text4", "500"}},
-               "File name missing")},
+       Picked(23, nullptr, {}, "Command3",
+              {{"Text1", Input("cols.txt", "1,2\n3,4\n")}, {"Text2", ""}, {"Text3", "2"}, {"Text5", "2"},
+               {"Text4", "500"}},
+              {"File name missing"})},
       {"conversion", "under ABEM's refusal of its input as output, before it asks about the old file",
-       Refusal(5, "Command4", {Input("REC.abm", "one record")}, "Command1",
-               {{"Text2", d / "cwork/REC.abm"}, {"Text3", "1"}}, "Same Input / Output")},
+       Picked(5, "Command4", {Input("REC.abm", "one record")}, "Command1",
+              {{"Text2", d / "cwork/REC.abm"}, {"Text3", "1"}}, {"Same Input / Output"})},
       {"conversion", "under ES-1225's refusal of the interval of 250 ms over 4 samples, before its run",
-       Refusal(4, "Command3", {Input("E1.dat", ""), Input("E2.dat", "")}, "Command1",
-               {{"Text2", d / "cwork/ES.SU"}, {"Text4", "4"}},
-               "File conversion error N\xC2\xB0 6\r\nSample interval 62500 microseconds out of range")},
+       Picked(4, "Command3", {Input("E1.dat", ""), Input("E2.dat", "")}, "Command1",
+              {{"Text2", d / "cwork/ES.SU"}, {"Text4", "4"}},
+              {"File conversion error N\xC2\xB0 6\r\nSample interval 62500 microseconds out of range"})},
       {"conversion", "under the join's refusal of an input as output, before it asks about the old file",
-       Refusal(20, "Command1", {c_a, c_b}, "Command2", {{"Text2", c_a}}, "Same Input / Output")},
+       Picked(20, "Command1", {c_a, c_b}, "Command2", {{"Text2", c_a}}, {"Same Input / Output"})},
       {"conversion", "under the join's question (the output exists, Yes to both)",
-       [&](Answerer& a, std::function<QWidget*()>& target) {
-         a.under = out;
-         Conversion c(d);
-         QPointer<QWidget> w = c.Open(20, {});
-         target = [w] { return w.data(); };
-         c.dialogs.multi.push_back(std::vector<std::string>{c_a, c_b});
-         w->findChild<QPushButton*>("Command1")->click();
-         Conversion::Set(w, {{"Text2", out}});
-         keld::testing::WriteText(out, "the join of last week");
-         w->findChild<QPushButton*>("Command2")->click();
-         EXPECT_TRUE(Settled() && w && w->isVisible());
-         EXPECT_EQ(FileLength(out).value_or(0), 2 * 6 * (240 + 4 * 10));  // written after Yes
-         return std::vector<std::string>{out + " file already exists, append new files ?", "Erase " + out + " ?",
-                                         out + " has been recorded OK size:"};
-       }},
+       Picked(20, "Command1", {c_a, c_b}, "Command2", {{"Text2", out}},
+              {out + " file already exists, append new files ?", "Erase " + out + " ?",
+               out + " has been recorded OK size:"},
+              2 * 3 * (240 + 4 * 10))},
       {"conversion", "under the question of SU to SEG-Y (the output exists, Yes)",
-       [&, convert = Convert(15, "Command2", "Text2", {{"Text1", d / "cwork/LINE.SU"}},
-                             {out + " already exists, delete this file ?", " Conversion OK"},
-                             3600 + 6 * (240 + 4 * 10))](Answerer& a, std::function<QWidget*()>& target) {
-         a.under = out;
-         keld::testing::WriteText(d / "cwin/Visual_KELD.ini",
-                                  "[VISUAL_KE]\nDirectory1=" + keld::testing::BinDir() + "/\n");
-         return convert(a, target);
-       }},
+       Convert(15, "Command2", "Text2", {{"Text1", d / "cwork/LINE.SU"}},
+               {out + " already exists, delete this file ?", " Conversion OK"}, 3600 + 6 * (240 + 4 * 10))},
       {"conversion", "under the first prompt of SU to KGS floating (the answers stand)",
        Convert(11, "Command2", "Text2", {{"Text1", d / "cwork/LINE.SU"}},
                {"Trace-header word of record number", "Trace-header word of trace number", " Trace direction",

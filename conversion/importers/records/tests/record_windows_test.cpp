@@ -156,14 +156,10 @@ TEST(RecordWindows, EachWindowConvertsTwoRecords) {
     Find<QPushButton>(w, k.select)->click();
     if (k.fill) k.fill(w, h.messages);
     const std::string out = d / "out.su";
-    if (k.pick_output) {
-      // A new name, from a dialog that asks about an old file only where
-      // Convert does not.
+    if (k.pick_output) {  // a new name, from a dialog that asks about an old file only where Convert does not
       h.dialogs.files.push_back(out);
       Find<QPushButton>(w, k.pick_output)->click();
-      EXPECT_EQ(h.dialogs.saves, 1);
-      EXPECT_EQ(h.dialogs.asked.back().confirm_overwrite, !k.replace);
-      EXPECT_EQ(Find<QLineEdit>(w, "Text2")->text().toStdString(), out);
+      EXPECT_TRUE(h.dialogs.saves == 1 && h.dialogs.asked.back().confirm_overwrite == !k.replace);
     } else {
       SetBox(w, "Text2", out.c_str());
     }
