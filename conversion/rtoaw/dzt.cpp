@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <tuple>
 #include <memory>
+#include <tuple>
 
 #include "common/bytes.hpp"
 #include "common/files.hpp"
@@ -40,8 +40,8 @@ Result<DztHeader> ReadDztHeader(std::span<const uint8_t> b, int64_t length) {
                                         {h.scans_per_second, "", " scans per second", true},
                                         {h.scans_per_meter, "", " scans per metre", true}})
     if (!std::isfinite(v) || v < 0 || (v == 0 && !zero))
-      return R::failure("the DZT header gives " + (before + CStrSingle(static_cast<float>(v))) + after + ", where a number " +
-                        (zero ? "of 0 or more" : "above 0") + " is needed");
+      return R::failure("the DZT header gives " + (before + CStrSingle(static_cast<float>(v))) + after +
+                        ", where a number " + (zero ? "of 0 or more" : "above 0") + " is needed");
   h.data_offset = data < 1024 ? static_cast<int64_t>(data) * 1024 : static_cast<int64_t>(data) * h.channels;
   if (h.data_offset < 128)
     return R::failure("the DZT header puts the data at byte " + std::to_string(h.data_offset) +

@@ -330,7 +330,8 @@ TEST(ClosesUnderBoxes, TheUserAnswersEveryBoxAndOnlyARunEndsWithTheWindow) {
     return d / ("cwork/" + name);
   };
   const std::string c_a = d / "cwork/A.SU", c_b = d / "cwork/B.SU";  // to join
-  for (const std::string& su : {c_a, c_b}) keysheet::testfiles::WriteBytes(su, keysheet::testfiles::MakeSu(3, 10, 1000));
+  for (const std::string& su : {c_a, c_b})
+    keysheet::testfiles::WriteBytes(su, keysheet::testfiles::MakeSu(3, 10, 1000));
   // SU to SEG-Y runs our own Seismic Unix programs.
   fs::create_directories(d / "cwin");
   keld::testing::WriteText(d / "cwin/Visual_KELD.ini", "[VISUAL_KE]\nDirectory1=" + keld::testing::BinDir() + "/\n");

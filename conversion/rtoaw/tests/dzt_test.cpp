@@ -154,7 +154,8 @@ TEST(Dzt, DamagedHeadersAreRefused) {
   // Refused with what is wrong, never shown as a range of -inf ns; a profile
   // recorded in time has 0 scans per metre.
   const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
-  const std::string outside = "puts the data at byte 921600, outside the file of " + std::to_string(good.size()) + " bytes";
+  const std::string outside =
+      "puts the data at byte 921600, outside the file of " + std::to_string(good.size()) + " bytes";
   for (auto [at, v, said] : {std::tuple<int, float, std::string>{2, 900.0f, outside},
                              {2, 0.0f, "puts the data at byte 0, inside the header's first 128 bytes"},
                              {26, -inf, "gives a time range of -Infinity ns, where a number above 0 is needed"},
