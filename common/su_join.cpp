@@ -139,24 +139,20 @@ bool SameBytes(std::FILE* joined, const Copied& c) {
 
 }  // namespace
 
+std::string JoinRefusal(const std::vector<std::string>& inputs, const std::string& output) {
+  if (output.empty()) return "File name missing";
+  if (inputs.empty()) return "No SU file to join: select the files first";
+  for (const auto& in : inputs)
+    if (SameFile(in, output)) return "Same Input / Output";
+  return "";
+}
+
 JoinResult JoinSuFiles(const std::vector<std::string>& inputs, const std::string& output, bool delete_inputs,
                        const std::function<void(int, int)>& progress, const std::function<bool()>& stopped) {
   JoinResult r;
   r.output = output;
-  if (output.empty()) {
-    r.error = "File name missing";
-    return r;
-  }
-  if (inputs.empty()) {
-    r.error = "No SU file to join: select the files first";
-    return r;
-  }
-  for (const auto& in : inputs) {
-    if (SameFile(in, output)) {
-      r.error = "Same Input / Output";
-      return r;
-    }
-  }
+  r.error = JoinRefusal(inputs, output);
+  if (!r.error.empty()) return r;
   AtomicFile out(output);
   if (!out.is_open()) {
     r.error = out.error();

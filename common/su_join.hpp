@@ -23,11 +23,16 @@ struct JoinResult {
   std::vector<std::string> not_deleted;  // inputs to delete that were kept (check or removal failed)
 };
 
+// Why a join of `inputs` into `output` cannot begin: "File name missing"
+// for an empty output name, "Same Input / Output" when the output is one of
+// the inputs, a message when there is no input; "" when it can. It reads no
+// file, so a window says it before its run and before it asks about an old
+// output.
+std::string JoinRefusal(const std::vector<std::string>& inputs, const std::string& output);
+
 // Copies `inputs` one after the other into `output`, written beside it and
-// put in its place when complete. Refuses (writes nothing) with "File name
-// missing" for an empty output name, "Same Input / Output" when the output is
-// one of the inputs, and a message when there is no input or none could be
-// joined. An input that cannot be read, is no little-endian SU file of whole
+// put in its place when complete. Refuses (writes nothing) with JoinRefusal's
+// reason, and when none could be joined. An input that cannot be read, is no little-endian SU file of whole
 // traces of one length, or one of whose traces has another sample count or
 // interval than the first joined file's (each trace is checked as it is
 // copied), is left out and named in the result, with the reason; the rest is

@@ -20,8 +20,9 @@
 namespace keld::conversion {
 
 namespace {
-constexpr int kMaxColumnTraces = 32767;
-constexpr const char* kCountsRange = "The number of samples and of traces must be between 1 and 32767";
+// ns is a 16-bit word; the trace count of an SU file is a 32-bit one.
+constexpr const char* kSamplesRange = "The number of samples must be between 1 and 32767";
+constexpr const char* kTracesRange = "The number of traces must be between 1 and 2147483647";
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QLineEdit* e) { return e->text().toStdString(); }
 }  // namespace
@@ -87,6 +88,7 @@ std::optional<double> Ascii2SuWindow::AskNonZero(const std::string& prompt, cons
 
 void Ascii2SuWindow::Command1_Click() {
   if (work_->running()) return;  // a second press while one runs does nothing
+  ProgressBar1->reset();  // the last run's progress is not shown through the questions
   BoxesOwnedBy owned(cx_.sv.own_boxes, this);  // the questions come right after the dialog
   FileDialogSpec d;
   d.title = "ASCII file selection";
@@ -121,8 +123,8 @@ void Ascii2SuWindow::Command1_Click() {
     // A typed count beyond what the window converts (1e30, inf) is refused
     // before it is turned into a whole number.
     const auto whole = CLng(*typed);
-    if (!whole || *whole < 1 || *whole > kMaxColumnTraces) {
-      cx_.sv.msg.ok(kCountsRange, MsgIcon::Critical, kTitle);
+    if (!whole || *whole < 1) {
+      cx_.sv.msg.ok(kTracesRange, MsgIcon::Critical, kTitle);
       return;
     }
     traces = *whole;
@@ -148,6 +150,7 @@ void Ascii2SuWindow::Command2_Click() {
 
 void Ascii2SuWindow::convert_ascii() {
   if (work_->running()) return;  // a second press while one runs does nothing
+  ProgressBar1->reset();  // the bar shows this conversion's progress only
   BoxesOwnedBy owned(cx_.sv.own_boxes, this);
   // Everything is asked before the run begins: a close under a box is
   // dropped, and the user's answers stand.
@@ -184,8 +187,8 @@ RunWork Ascii2SuWindow::Convert() {
     auto word = CInt(Val(S(Text4)));
     dt = word ? std::optional<int>(*word) : std::nullopt;
   }
-  if (!ns || *ns < 1 || !traces || *traces < 1 || *traces > kMaxColumnTraces) {
-    msg.ok(kCountsRange, MsgIcon::Critical, kTitle);
+  if (!ns || *ns < 1 || !traces || *traces < 1) {
+    msg.ok(!ns || *ns < 1 ? kSamplesRange : kTracesRange, MsgIcon::Critical, kTitle);
     return {};
   }
   if (!dt || *dt <= 0) {
@@ -199,6 +202,15 @@ RunWork Ascii2SuWindow::Convert() {
   const std::string in = cx_.st.Input_File, out = cx_.st.Output_File;
   if (!Existe_file(in)) {
     msg.ok("Input file does not exists!", MsgIcon::Critical, kTitle);
+    return {};
+  }
+  // What needs no run is refused before one (a close under the box is then
+  // dropped), and before an old output is asked about: a missing or input's
+  // name, or counts the file cannot hold.
+  std::string refused = OutputRefusal(out, {in});
+  if (refused.empty()) refused = ColumnsFit(FileLength(in).value_or(0), in, p).error;
+  if (!refused.empty()) {
+    msg.ok(refused, MsgIcon::Critical, kTitle);
     return {};
   }
   if (Existe_file(out) &&

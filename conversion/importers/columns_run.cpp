@@ -25,15 +25,19 @@ ReadEnd ReadColumnsText(RecordSource& file, const std::string& name, ColumnValue
 
 }  // namespace
 
-ReadEnd ReadColumnsRecord(RecordSource& file, const std::string& name, const ColumnParams& p, const TraceSink& give) {
-  if (Status s = CheckColumns(INT64_MAX, p); !s) return ImportError{0, s.error};  // a count below 1
-  // Every value takes a character, and all but the last a separator: the
-  // counts are checked against the length before room is made for them.
+Status ColumnsFit(int64_t size, const std::string& name, const ColumnParams& p) {
+  if (Status s = CheckColumns(INT64_MAX, p); !s) return s;  // a count below 1
   const int64_t need = static_cast<int64_t>(p.ns) * p.traces;
-  if (need > (file.size() + 1) / 2)
-    return ImportError{0, name + ": " + std::to_string(file.size()) + " bytes cannot hold the " +
-                              std::to_string(need) + " values of " + std::to_string(p.traces) + " traces of " +
-                              std::to_string(p.ns) + " samples"};
+  if (need > (size + 1) / 2)
+    return Status::failure(name + ": " + std::to_string(size) + " bytes cannot hold the " + std::to_string(need) +
+                           " values of " + std::to_string(p.traces) + " traces of " + std::to_string(p.ns) +
+                           " samples");
+  return Status::good();
+}
+
+ReadEnd ReadColumnsRecord(RecordSource& file, const std::string& name, const ColumnParams& p, const TraceSink& give) {
+  if (Status s = ColumnsFit(file.size(), name, p); !s) return ImportError{0, s.error};
+  const int64_t need = static_cast<int64_t>(p.ns) * p.traces;
   std::vector<float> kept;
   kept.reserve(static_cast<size_t>(need));
   ColumnValues values(&kept, need);
@@ -52,6 +56,7 @@ RecordOutcome ConvertColumns(const std::string& input, RecordRun run, const Colu
   run.files = {input};
   run.records = 1;
   run.limit = false;
+  run.max_traces = INT32_MAX;  // the trace count is a 32-bit word
   return ConvertRecords(run, [&p](RecordSource& file, const std::string& name, int, const TraceSink& give) {
     return ReadColumnsRecord(file, name, p, give);
   });

@@ -15,13 +15,19 @@
 
 namespace keld::conversion {
 
+// Refuses, naming `name` and its `size` in bytes, counts whose values the
+// file cannot hold (each value takes a character, and all but the last a
+// separator), or a count below 1: asked before room is made for the values,
+// and by the window before its run.
+Status ColumnsFit(int64_t size, const std::string& name, const ColumnParams& p);
+
 // The traces of a columns file, handed to `give` one by one: the typed
 // counts checked against the file's length before room is made, the text
 // read a piece at a time, `file.go_on()` asked before every trace.
 ReadEnd ReadColumnsRecord(RecordSource& file, const std::string& name, const ColumnParams& p, const TraceSink& give);
 
-// Converts `input` into `run.output` (the run's files and record count are
-// set here).
+// Converts `input` into `run.output` (the run's files, record count and
+// trace limit are set here: as many traces as a 32-bit count holds).
 RecordOutcome ConvertColumns(const std::string& input, RecordRun run, const ColumnParams& p);
 
 // The number of values of `input`, read as the conversion reads them; `go_on`

@@ -215,6 +215,9 @@ void RadarFWindow::Lit_RAMAC() {
 
 void RadarFWindow::Command1_Click() {
   if (work_->running()) return;  // a second press while one runs does nothing
+  // The bar shows this run's progress only, from its first question on: not
+  // where a run that left traces out stopped.
+  ProgressBar1->reset();
   // Its boxes stand over this window, also right after another box.
   BoxesOwnedBy owned(cx_.sv.own_boxes, this);
   MessageBoxes& msg = cx_.sv.msg;
@@ -342,6 +345,7 @@ void Dt1Window::Command5_Click() {
 
 void Dt1Window::Command3_Click() {
   if (work_->running()) return;  // a second press while one runs does nothing
+  ProgressBar1->reset();  // shown again by the run, from its start
   // Its boxes stand over this window, also right after another box.
   BoxesOwnedBy owned(cx_.sv.own_boxes, this);
   MessageBoxes& msg = cx_.sv.msg;

@@ -102,17 +102,16 @@ bool LimitRecords(int& records) {
   return true;
 }
 
-ImportWriter::ImportWriter(const std::string& output, const std::vector<std::string>& inputs) : output_(output) {
-  if (output.empty()) {
-    error_ = kFileNameMissing;
-    return;
-  }
-  for (const auto& in : inputs) {
-    if (SameFile(in, output)) {
-      error_ = kSameInputOutput;
-      return;
-    }
-  }
+std::string OutputRefusal(const std::string& output, const std::vector<std::string>& inputs) {
+  if (output.find_first_not_of(' ') == std::string::npos) return kFileNameMissing;
+  for (const auto& in : inputs)
+    if (SameFile(in, output)) return kSameInputOutput;
+  return "";
+}
+
+ImportWriter::ImportWriter(const std::string& output, const std::vector<std::string>& inputs, int64_t max_traces)
+    : output_(output), error_(OutputRefusal(output, inputs)), max_traces_(max_traces) {
+  if (!error_.empty()) return;
   writer_.emplace(output);
   if (!writer_->is_open()) error_ = CannotWrite(output, writer_->error());
 }
@@ -123,8 +122,8 @@ bool ImportWriter::add(const SuTraceHeader& h, const float* samples, int ns) {
     error_ = "Every trace of " + output_ + " must have the same number of samples";
     return false;
   }
-  if (traces_ >= kMaxTraceNumber) {
-    error_ = "More than " + std::to_string(kMaxTraceNumber) + " traces in " + output_;
+  if (traces_ >= max_traces_) {
+    error_ = "More than " + std::to_string(max_traces_) + " traces in " + output_;
     return false;
   }
   if (!writer_->write(h, samples, ns)) {

@@ -66,23 +66,30 @@ inline constexpr const char* kOutputExists = "Output file name already exists, k
 // kMaximumRecords once and goes on with the first 99).
 bool LimitRecords(int& records);
 
-// One output SU file of an import. The name is checked at once: empty gives
-// "File name missing", one of the inputs "Same Input / Output". Traces go into
+// Why `output` cannot take an import of `inputs`: "File name missing" for a
+// name of blanks only, "Same Input / Output" for one of the inputs; "" when
+// it can. Reads no file: a window says it before its run.
+std::string OutputRefusal(const std::string& output, const std::vector<std::string>& inputs);
+
+// One output SU file of an import. The name is checked at once, as
+// OutputRefusal checks it, and at most `max_traces` traces go into it (32767,
+// the 16-bit trace number of the record importers, by default). Traces go into
 // a file beside the output, renamed over it by commit(): a failed or abandoned
 // import leaves no half file and an older file of that name untouched.
 class ImportWriter {
  public:
-  ImportWriter(const std::string& output, const std::vector<std::string>& inputs);
+  ImportWriter(const std::string& output, const std::vector<std::string>& inputs,
+               int64_t max_traces = kMaxTraceNumber);
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }
   const std::string& output() const { return output_; }
   // Appends trace number traces() + 1. Refused (error() set) when the header's
-  // ns differs from `ns` or from the first trace's, or past 32767 traces.
+  // ns differs from `ns` or from the first trace's, or past `max_traces`.
   bool add(const SuTraceHeader& h, const float* samples, int ns);
   bool add(const SuTraceHeader& h, const std::vector<float>& samples) {
     return add(h, samples.data(), static_cast<int>(samples.size()));
   }
-  int32_t traces() const { return traces_; }
+  int64_t traces() const { return traces_; }
   // Completes the file under its name. False (error() set) when nothing was
   // written or the file could not be completed.
   bool commit();
@@ -90,7 +97,7 @@ class ImportWriter {
  private:
   std::string output_, error_;
   std::optional<SuWriter> writer_;
-  int32_t traces_ = 0;
+  int64_t traces_ = 0, max_traces_;
   int ns_ = 0;
   bool done_ = false;
 };

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <memory>
+#include <tuple>
 
 #include "common/bytes.hpp"
 #include "common/files.hpp"
+#include "common/numtext.hpp"
 #include "conversion/shell/move_together.hpp"
 
 namespace keld::rtoaw {
@@ -30,8 +33,20 @@ Result<DztHeader> ReadDztHeader(std::span<const uint8_t> b, int64_t length) {
   if (h.samples < 1) return R::failure("the DZT header gives no sample per scan");
   if (h.channels < 1 || h.channels > 16)
     return R::failure("the DZT header gives " + std::to_string(h.channels) + " channels");
+  // A damaged header gives values no scan has: the range gives the sample
+  // interval, and neither it nor the scan rates may be nan, infinite or
+  // negative (a profile recorded in time has no scans per metre: 0).
+  for (auto [v, before, after, zero] : {std::tuple{h.range_ns, "a time range of ", " ns", false},
+                                        {h.scans_per_second, "", " scans per second", true},
+                                        {h.scans_per_meter, "", " scans per metre", true}})
+    if (!std::isfinite(v) || v < 0 || (v == 0 && !zero))
+      return R::failure("the DZT header gives " + (before + CStrSingle(static_cast<float>(v))) + after +
+                        ", where a number " + (zero ? "of 0 or more" : "above 0") + " is needed");
   h.data_offset = data < 1024 ? static_cast<int64_t>(data) * 1024 : static_cast<int64_t>(data) * h.channels;
-  if (h.data_offset < 128 || h.data_offset > length)
+  if (h.data_offset < 128)
+    return R::failure("the DZT header puts the data at byte " + std::to_string(h.data_offset) +
+                      ", inside the header's first 128 bytes");
+  if (h.data_offset > length)
     return R::failure("the DZT header puts the data at byte " + std::to_string(h.data_offset) +
                       ", outside the file of " + std::to_string(length) + " bytes");
   const int64_t data_bytes = length - h.data_offset;

@@ -54,6 +54,12 @@ RunWork su2ascii2(ConversionContext& cx) {
     msg.ok("Channel numbers out of range: " + *first_text + ", " + *last_text, MsgIcon::Critical, kTitle);
     return {};
   }
+  // A range or a name that cannot be written is said before the run, as the
+  // questions are: a close under the box is then dropped.
+  if (auto files = ChannelFiles(st.SU_File, *first, *last, traces); !files) {
+    msg.ok(files.error(), MsgIcon::Critical, kTitle);
+    return {};
+  }
   return [&cx, file = st.SU_File, first = *first, last = *last](WorkRun& run) {
     auto r = ExportChannels(file, first, last, [&](int64_t, int64_t) { return run.keep_going(cx.sv.pump); });
     if (!r) return cx.sv.msg.ok(r.error(), Icon(run), kTitle);
@@ -95,6 +101,10 @@ RunWork su2Ascii(ConversionContext& cx) {
   auto first = CLng(Val(*first_text)), last = CLng(Val(*last_text));
   if (!first || !last) {
     msg.ok("Trace numbers out of range: " + *first_text + ", " + *last_text, MsgIcon::Critical, kTitle);
+    return {};
+  }
+  if (SameFile(file, output)) {  // a link: refused before the question and the run
+    msg.ok(kSameInputOutput, MsgIcon::Critical, kTitle);
     return {};
   }
   // The proposed name is also the SU file's history file: never replace it

@@ -12,6 +12,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -306,31 +307,36 @@ void SegyWindow::Command2_Click() {
   std::string out = BatchPath(Trim(S(Text2)));
   cx_.st.Output_File = out;
   if (out.empty()) return;
+  // An output that is one of the inputs is refused before it is asked about,
+  // and so is a name typed after No.
+  auto refused = [&] {
+    const bool same = std::any_of(files.begin(), files.end(), [&](const std::string& f) { return SameFile(f, out); });
+    if (same) cx_.sv.msg.ok(kSameInputOutput, MsgIcon::Exclamation, kTitle);
+    return same;
+  };
+  if (refused()) return;
   bool append = false, replace_old = false;
-  if (Existe_file(out)) {
+  // Each name typed after No is asked about as the first was, until one is
+  // free, to be replaced, or (several files) appended to.
+  while (Existe_file(out)) {
     // Yes: the new file takes the old one's place once it is made, whatever
     // it lacks, as it takes a free name.
     replace_old = cx_.sv.msg.yes("Outfile name already exists, kill this file ?", MsgIcon::Question, kTitle);
-    if (!replace_old) {
-      auto typed = cx_.sv.msg.input("", "Enter a new output file name", out);
-      if (!typed || Trim(*typed).empty()) return;
-      out = BatchPath(Trim(*typed));
-      cx_.st.Output_File = out;
-      Text2->setText(Q(out));
-      if (Existe_file(out)) {
-        if (n == 1 ||
-            cx_.sv.msg.show("Output file name already exists, new file will be appended ?", MsgIcon::None,
-                            MsgButtons::OkCancel, kTitle) != MsgAnswer::Ok)
-          return;
-        append = true;
-      }
+    if (replace_old) break;
+    auto typed = cx_.sv.msg.input("", "Enter a new output file name", out);
+    if (!typed || Trim(*typed).empty()) return;
+    out = BatchPath(Trim(*typed));
+    cx_.st.Output_File = out;
+    Text2->setText(Q(out));
+    if (refused()) return;
+    if (n > 1 && Existe_file(out)) {
+      if (cx_.sv.msg.show("Output file name already exists, new file will be appended ?", MsgIcon::None,
+                          MsgButtons::OkCancel, kTitle) != MsgAnswer::Ok)
+        return;
+      append = true;
+      break;
     }
   }
-  for (const auto& f : files)
-    if (SameFile(f, out)) {
-      cx_.sv.msg.ok(kSameInputOutput, MsgIcon::Exclamation, kTitle);
-      return;
-    }
   // Every question is answered: a close under one was dropped, and the
   // user's answers stand. From here on a close stops the run.
   auto run = work_->begin();

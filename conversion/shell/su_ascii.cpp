@@ -64,16 +64,13 @@ std::string ChannelFileName(const std::string& su_file, int n) {
   return base + num;
 }
 
-Result<std::vector<std::string>> ExportChannels(const std::string& su_file, int first, int last,
-                                                const ExportProgress& progress) {
+Result<std::vector<std::string>> ChannelFiles(const std::string& su_file, int first, int last, int64_t traces) {
   using R = Result<std::vector<std::string>>;
-  SuReader in;
-  if (auto s = in.open(su_file, SuCutTrace::Refused); !s) return R::failure(s.error);
   if (first < 1 || first > last)
     return R::failure("First channel " + std::to_string(first) + " and last channel " + std::to_string(last) +
                       ": nothing to write");
-  if (last > in.traces())
-    return R::failure("Last channel " + std::to_string(last) + " is beyond the " + std::to_string(in.traces()) +
+  if (last > traces)
+    return R::failure("Last channel " + std::to_string(last) + " is beyond the " + std::to_string(traces) +
                       " traces of " + su_file);
   // Every name is checked before the first file is written: none may be the
   // SU file itself (rec.01 gives rec.01 for the first channel) nor another
@@ -92,6 +89,17 @@ Result<std::vector<std::string>> ExportChannels(const std::string& su_file, int 
       return R::failure(CannotWrite(name, "not a regular file") + kNoFileWritten);
     names.push_back(name);
   }
+  return names;
+}
+
+Result<std::vector<std::string>> ExportChannels(const std::string& su_file, int first, int last,
+                                                const ExportProgress& progress) {
+  using R = Result<std::vector<std::string>>;
+  SuReader in;
+  if (auto s = in.open(su_file, SuCutTrace::Refused); !s) return R::failure(s.error);
+  auto files = ChannelFiles(su_file, first, last, in.traces());
+  if (!files) return files;
+  const std::vector<std::string>& names = *files;
   // Each channel goes to a new file beside its name; all take their names
   // only when every one is complete, so a stopped or failed export leaves
   // the older files as they were.

@@ -34,12 +34,17 @@ std::string ChannelFileName(const std::string& su_file, int n);
 using ExportProgress = std::function<bool(int64_t i, int64_t n)>;
 inline constexpr const char* kExportStopped = "Export stopped: no file written";
 
+// The files an export of channels `first` to `last` (from 1) of an SU file
+// of `traces` traces writes, one a channel; refused with a message when
+// first > last, first < 1, last is beyond the traces, or a file name would
+// be the SU file itself, another file of the export, or names what is not a
+// regular file. Nothing of it needs a run: the window asks it before one.
+Result<std::vector<std::string>> ChannelFiles(const std::string& su_file, int first, int last, int64_t traces);
+
 // Writes traces `first` to `last` (from 1) one file per channel. Refused with
 // a message, nothing written, when the SU file is not whole traces of one
 // length (the message names the first trace that differs, or the cut last
-// one), first > last, first < 1, last is beyond the file's traces, or a file name
-// would be the SU file itself, another file of the export, or names what is
-// not a regular file. Every file is written beside its name; all take their
+// one), or ChannelFiles refuses. Every file is written beside its name; all take their
 // names together once each is complete, or none does (a failure leaves every
 // file of those names as it was). A write failure says "Cannot write <name>:
 // <why>; no file written", with the name as given (a link, not its file).

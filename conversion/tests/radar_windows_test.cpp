@@ -17,6 +17,7 @@
 #include "common/su_file.hpp"
 #include "conversion/importers/ascii2su_window.hpp"
 #include "conversion/importers/radar_windows.hpp"
+#include "conversion/importers/su_output.hpp"
 #include "conversion/rtoaw/rtoaw_window.hpp"
 #include "conversion/tests/conversion_fixture.hpp"
 #include "platform/qtbase/work_guard.hpp"
@@ -156,6 +157,14 @@ TEST_F(RadarWindows, ProfilesCutShortSayFirstWhatWasLeftOutAndNoOk) {
     EXPECT_EQ(text.find("OK"), std::string::npos) << text;
     EXPECT_EQ(ReadSuFile(k.out)->size(), k.traces);
     ASSERT_GE(k.bar->value(), k.bar->minimum());  // progress shown
+    // The next run's question over the old output shows no progress.
+    int at_question = 0;
+    h.messages.while_shown = [&](const MessageShown&) { at_question = k.bar->value(); };
+    h.messages.answer(MsgAnswer::No);
+    k.convert->click();
+    h.messages.while_shown = nullptr;
+    EXPECT_EQ(h.messages.last().text, kOutputExists);
+    EXPECT_EQ(at_question, k.bar->minimum() - 1);
     k.output->setText(QString::fromStdString(d / "gone/x.su"));
     k.convert->click();
     EXPECT_EQ(h.messages.last().icon, MsgIcon::Critical) << h.messages.last().text;
@@ -236,21 +245,35 @@ TEST_F(RadarWindows, AsciiColumnsAskEverythingBeforeTheRun) {
   h.messages.while_shown = nullptr;
 }
 
-TEST_F(RadarWindows, TypedTraceCountsBeyondRangeAreRefused) {
+TEST_F(RadarWindows, TraceCountsAre32BitAndTypedOnesBeyondAreRefused) {
   auto* w = Open<Ascii2SuWindow>(23);
   ASSERT_TRUE(w);
+  // A long radar profile as rtoaw writes it, 41,600 traces of 2 samples:
+  // every trace is taken.
+  std::string lines[2];
+  for (int t = 0; t < 41600; ++t)
+    for (int i : {0, 1}) lines[i] += (t ? "," : "") + std::to_string(t + 100000 * i);
+  keld::testing::WriteText(d / "LONG.TXT", lines[0] + "\r\n" + lines[1] + "\r\n");
+  h.dialogs.files.push_back(d / "LONG.TXT");
+  for (const char* typed : {"2", "100"}) h.messages.type(typed);
+  w->Command1->click();
+  auto su = ReadSuFile(d / "LONG.SU");
+  ASSERT_TRUE(su.ok()) << h.messages.last().text;
+  ASSERT_EQ(su->size(), 41600u);
+  EXPECT_EQ(su->back().header.tracf, 41600);
+  EXPECT_EQ(su->back().samples, (std::vector<float>{41599, 141599}));
   // One value with 512 samples a trace makes no trace: the count is asked.
   keld::testing::WriteText(d / "ONE.TXT", "7\r\n");
-  for (const char* typed : {"1000000000000000000000000000000", "99999999999999999999", "40000", "-3"}) {
+  for (const char* typed : {"1000000000000000000000000000000", "99999999999999999999", "2147483648", "-3"}) {
     SCOPED_TRACE(typed);
     h.messages.clear();
     h.dialogs.files.push_back(d / "ONE.TXT");
     h.messages.type("512");
     h.messages.type(typed);
     w->Command1->click();
-    EXPECT_EQ(h.messages.last().text, "The number of samples and of traces must be between 1 and 32767");
+    EXPECT_EQ(h.messages.last().text, "The number of traces must be between 1 and 2147483647");
     EXPECT_EQ(h.messages.last().title, kTitle);
-    EXPECT_EQ(w->Text5->text(), "0");  // the box keeps what it held
+    EXPECT_EQ(w->Text5->text(), "41600");  // the box keeps what it held
     EXPECT_FALSE(std::filesystem::exists(d / "ONE.SU"));
   }
 }

@@ -170,6 +170,19 @@ TEST_F(SegyWindows, ImportTestsAndJoinsBigAndLittleEndianRecords) {
   EXPECT_EQ(h->messages.last().text, kSameInputOutput);
   EXPECT_EQ(w->ProgressBar1->value(), w->ProgressBar1->minimum() - 1);
   EXPECT_EQ(BatchWindows(), 0);
+  // One file over an old output: No, and the name typed is another old file,
+  // asked about as the first was; No, and no name: nothing runs.
+  const std::string other = dir / "part0.su";
+  h->messages.clear();
+  w->Text11->setText("1");
+  w->Text2->setText(QString::fromStdString(out));
+  h->messages.answer(MsgAnswer::No);
+  h->messages.type(other);
+  h->messages.answer(MsgAnswer::No);
+  w->Command2->click();
+  const std::string kill = "Outfile name already exists, kill this file ?";
+  EXPECT_EQ(h->messages.texts(), (std::vector<std::string>{kill, "", kill, ""}));
+  EXPECT_EQ(ReadBytes(out), joined);
   UsersHeaderFilesKept();
   const std::string scratch = w->ScratchFolder();
   w->close();

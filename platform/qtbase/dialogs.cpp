@@ -87,7 +87,10 @@ std::optional<std::string> DialogRecorder::open_file(const FileDialogSpec& s) {
   return v;
 }
 
-std::optional<std::string> DialogRecorder::save_file(const FileDialogSpec& s) { return open_file(s); }
+std::optional<std::string> DialogRecorder::save_file(const FileDialogSpec& s) {
+  ++saves;
+  return open_file(s);
+}
 
 std::optional<std::vector<std::string>> DialogRecorder::open_files(const FileDialogSpec& s) {
   asked.push_back(s);

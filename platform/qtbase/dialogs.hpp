@@ -60,6 +60,7 @@ class DialogRecorder : public Dialogs {
   std::optional<uint32_t> pick_colour(uint32_t initial, const std::string& title) override;
 
   std::vector<FileDialogSpec> asked;
+  int saves = 0;                                                // save dialogs among them
   std::deque<std::optional<std::string>> files;                 // answers to open/save
   std::deque<std::optional<std::vector<std::string>>> multi;    // answers to open_files
   std::deque<std::optional<uint32_t>> colours;                  // answers to pick_colour

@@ -245,9 +245,11 @@ struct Conversion {
     EXPECT_TRUE(Pumped([&] { return w->windowHandle()->isExposed(); }));
     return w;
   }
-  std::string Su(const std::string& name) const {  // six traces of channels 1 to 6 in the work folder
+  // `n` traces of channels 1 to n in the work folder (fewer than 6 make no
+  // record of channels).
+  std::string Su(const std::string& name, int32_t n = 6) const {
     std::vector<SuTrace> traces;
-    for (int32_t c = 1; c <= 6; ++c) traces.push_back({{.tracf = c, .ns = 10, .dt = 1000}, std::vector(10, 0.5f)});
+    for (int32_t c = 1; c <= n; ++c) traces.push_back({{.tracf = c, .ns = 10, .dt = 1000}, std::vector(10, 0.5f)});
     EXPECT_TRUE(WriteSuFile(sv.work_folder + "/" + name, traces));
     return sv.work_folder + "/" + name;
   }
@@ -267,12 +269,14 @@ TEST(ClosesUnderBoxes, TheUserAnswersEveryBoxAndOnlyARunEndsWithTheWindow) {
   };
   TempDir d;
   // conversion's start window, closed under the first box of the export its
-  // option `n` starts: every box is asked before the export's run.
-  auto Export = [&](int n, std::vector<std::string> boxes) {
-    return [&d, n, boxes](Answerer&, std::function<QWidget*()>& target) {
+  // option `n` starts on a file of `traces` traces (under its last box when
+  // `last`): every box is asked, and a refusal said, before the export's run.
+  auto Export = [&](int n, std::vector<std::string> boxes, int traces = 6, bool last = false) {
+    return [&d, n, boxes, traces, last](Answerer& a, std::function<QWidget*()>& target) {
+      if (last) a.under = boxes.back();
       Conversion c(d);
       target = [&c] { return c.start.get(); };
-      c.dialogs.files.push_back(c.Su("LINE.SU"));
+      c.dialogs.files.push_back(c.Su("LINE.SU", traces));
       c.start->Option(n)->click();
       EXPECT_TRUE(Settled() && c.start->isVisible());
       return boxes;
@@ -297,12 +301,40 @@ TEST(ClosesUnderBoxes, TheUserAnswersEveryBoxAndOnlyARunEndsWithTheWindow) {
       return boxes;
     };
   };
+  // A window of conversion, its boxes `set` after the files `picked` with
+  // its `select` button, closed under the first of the `boxes` of its
+  // `button`: a refusal of what needs no run, or a question, comes before
+  // the run, so the close is dropped. When `written`, the output exists and
+  // is replaced after Yes by that many bytes.
+  auto Picked = [&](int option, const char* select, std::vector<std::string> picked, const char* button, Boxes set,
+                    std::vector<std::string> boxes, int64_t written = -1) {
+    return [=, &d](Answerer& a, std::function<QWidget*()>& target) {
+      a.under = boxes.front();
+      Conversion c(d);
+      QPointer<QWidget> w = c.Open(option, {});
+      target = [w] { return w.data(); };
+      c.dialogs.multi.push_back(picked);
+      if (select) w->findChild<QPushButton*>(select)->click();
+      Conversion::Set(w, set);
+      if (written >= 0) keld::testing::WriteText(out, "the output of last week");
+      w->findChild<QPushButton*>(button)->click();
+      EXPECT_TRUE(Settled() && w && w->isVisible());
+      if (written >= 0) EXPECT_EQ(FileLength(out).value_or(0), written);
+      return boxes;
+    };
+  };
   const int64_t radar_bytes = 4 * (240 + 4 * 8);
   fs::create_directories(d / "cwork");
   auto Input = [&](const std::string& name, std::string bytes) {
     keld::testing::WriteText(d / ("cwork/" + name), bytes);
     return d / ("cwork/" + name);
   };
+  const std::string c_a = d / "cwork/A.SU", c_b = d / "cwork/B.SU";  // to join
+  for (const std::string& su : {c_a, c_b})
+    keysheet::testfiles::WriteBytes(su, keysheet::testfiles::MakeSu(3, 10, 1000));
+  // SU to SEG-Y runs our own Seismic Unix programs.
+  fs::create_directories(d / "cwin");
+  keld::testing::WriteText(d / "cwin/Visual_KELD.ini", "[VISUAL_KE]\nDirectory1=" + keld::testing::BinDir() + "/\n");
   auto Radar = [&](int header) {  // four traces of 8 samples, each header saying so (8.0f at byte 8)
     std::string bytes(4 * (header + 16), '\0');
     for (int t = 0; header && t < 4; ++t) bytes.replace(t * (header + 16) + 8, 4, std::string("\0\0\0\x41", 4));
@@ -370,6 +402,10 @@ TEST(ClosesUnderBoxes, TheUserAnswersEveryBoxAndOnlyARunEndsWithTheWindow) {
       {"conversion", "under the first box of the export to one file per channel (OK)",
        Export(8, {" This module writes one file per channel", "First channel to print", "Last channel to print",
                   "Conversion OK"})},
+      {"conversion", "under the refusal of a channel range before the export's run (three traces: last channel 0)",
+       Export(8, {" This module writes one file per channel", "First channel to print", "Last channel to print",
+                  "First channel 1 and last channel 0: nothing to write"},
+              3, true)},
       {"conversion", "under the first box of the export to one file of columns (Yes)",
        Export(24, {"This module allow you to export data", "First trace to export", "Last trace to export",
                    d / "cwork/LINE.txt has been recorded"})},
@@ -378,6 +414,28 @@ TEST(ClosesUnderBoxes, TheUserAnswersEveryBoxAndOnlyARunEndsWithTheWindow) {
                {{"Text1", Input("cols.txt", "1,2\n3,4\n")}, {"Text3", "2"}, {"Text5", "2"}, {"Text4", "500"}},
                {"Outfile name already exists, kill this file ?", "Conversion OK! " + out + " has been recorded"},
                2 * (240 + 4 * 2))},
+      {"conversion", "under ASCII to SU's refusal of a missing output name, before its run",
+       Picked(23, nullptr, {}, "Command3",
+              {{"Text1", Input("cols.txt", "1,2\n3,4\n")}, {"Text2", ""}, {"Text3", "2"}, {"Text5", "2"},
+               {"Text4", "500"}},
+              {"File name missing"})},
+      {"conversion", "under ABEM's refusal of its input as output, before it asks about the old file",
+       Picked(5, "Command4", {Input("REC.abm", "one record")}, "Command1",
+              {{"Text2", d / "cwork/REC.abm"}, {"Text3", "1"}}, {"Same Input / Output"})},
+      {"conversion", "under ES-1225's refusal of the interval of 250 ms over 4 samples, before its run",
+       Picked(4, "Command3", {Input("E1.dat", ""), Input("E2.dat", "")}, "Command1",
+              {{"Text2", d / "cwork/ES.SU"}, {"Text4", "4"}},
+              {"File conversion error N\xC2\xB0 6\r\nSample interval 62500 microseconds out of range"})},
+      {"conversion", "under the join's refusal of an input as output, before it asks about the old file",
+       Picked(20, "Command1", {c_a, c_b}, "Command2", {{"Text2", c_a}}, {"Same Input / Output"})},
+      {"conversion", "under the join's question (the output exists, Yes to both)",
+       Picked(20, "Command1", {c_a, c_b}, "Command2", {{"Text2", out}},
+              {out + " file already exists, append new files ?", "Erase " + out + " ?",
+               out + " has been recorded OK size:"},
+              2 * 3 * (240 + 4 * 10))},
+      {"conversion", "under the question of SU to SEG-Y (the output exists, Yes)",
+       Convert(15, "Command2", "Text2", {{"Text1", d / "cwork/LINE.SU"}},
+               {out + " already exists, delete this file ?", " Conversion OK"}, 3600 + 6 * (240 + 4 * 10))},
       {"conversion", "under the first prompt of SU to KGS floating (the answers stand)",
        Convert(11, "Command2", "Text2", {{"Text1", d / "cwork/LINE.SU"}},
                {"Trace-header word of record number", "Trace-header word of trace number", " Trace direction",

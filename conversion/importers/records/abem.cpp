@@ -20,11 +20,15 @@ AbemHeader ReadAbemHeader(Bytes front, int64_t file_size) {
   return h;
 }
 
+ReadEnd TypedValues(const AbemParams& p) {
+  return ValuesRefused(p.ns, p.dt, p.channels, "The trace number must be 1 or more");
+}
+
 ReadEnd ReadAbemRecord(RecordSource& file, const std::string& name, const AbemParams& p, int record,
                        const TraceSink& give) {
+  if (ReadEnd e = TypedValues(p)) return e;
   auto head = RecordHeader(name, p.ns, p.dt, record, 1, 0);
   if (!head) return head.error();
-  if (p.channels <= 0) return ImportError{kBadParameters, "The trace number must be 1 or more"};
   if (auto e = ChannelsFit(file.size(), name, p.channels, kAbemHeaderBytes, 2 * static_cast<int64_t>(p.ns)))
     return *e;
   return GiveChannels(file, name, *head,

@@ -31,6 +31,10 @@ struct AbemParams {
   int channels = 0;
 };
 
+// What the reader refuses of the window's values, with no record read (the
+// window asks it before its run).
+ReadEnd TypedValues(const AbemParams& p);
+
 // The traces of record `record` (fldr), one per channel, handed to `give`
 // one at a time.
 ReadEnd ReadAbemRecord(RecordSource& file, const std::string& name, const AbemParams& p, int record,

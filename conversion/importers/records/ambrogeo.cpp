@@ -95,12 +95,14 @@ class LineEnds {
 
 }  // namespace
 
+ReadEnd TypedValues(const AmbrogeoParams& p) {
+  return ValuesRefused(p.ns, p.dt, p.channels, "The trace number per record must be 1 to 24", kAmbrogeoSlots);
+}
+
 ReadEnd ReadAmbrogeoRecord(RecordSource& file, const std::string& name, const AmbrogeoParams& p, int record,
                            const TraceSink& give) {
-  if (p.channels <= 0 || p.channels > kAmbrogeoSlots)
-    return ImportError{kBadParameters, "The trace number per record must be 1 to 24"};
   // ns and dt first: they bound what the samples take.
-  if (auto head = RecordHeader(name, p.ns, p.dt, record, 1, 1); !head) return head.error();
+  if (ReadEnd e = TypedValues(p)) return e;
   std::vector<std::vector<float>> traces(static_cast<std::size_t>(p.channels));
   for (auto& t : traces) t.reserve(static_cast<std::size_t>(p.ns));
   const int64_t need = static_cast<int64_t>(p.ns) * kAmbrogeoSlots;

@@ -40,6 +40,10 @@ struct AmbrogeoParams {
   std::function<void(const std::string&)> unread_date = {};
 };
 
+// What the reader refuses of the window's values, with no record read (the
+// window asks it before its run).
+ReadEnd TypedValues(const AmbrogeoParams& p);
+
 // The traces of record `record` (fldr), handed to `give` one at a time. The
 // text is read in pieces; the channels' samples, which it interleaves, are
 // gathered first (at most 24 x 32767). A record with fewer numbers than its

@@ -45,11 +45,16 @@ std::vector<float> DecodeBisonBlock(const std::vector<int16_t>& words, int ns) {
   return out;
 }
 
+ReadEnd TypedValues(const BisonParams& p) {
+  if (ReadEnd e = ValuesRefused(p.ns, p.dt, p.channels, "The trace number per record must be 1 or more")) return e;
+  if (p.header_size < 0) return ImportError{kBadParameters, "The file header size cannot be negative"};
+  return std::nullopt;
+}
+
 ReadEnd ReadBisonRecord(RecordSource& file, const std::string& name, const BisonParams& p, const TraceSink& give) {
+  if (ReadEnd e = TypedValues(p)) return e;
   auto head = RecordHeader(name, p.ns, p.dt, 0, 1, 1);
   if (!head) return head.error();
-  if (p.channels <= 0) return ImportError{kBadParameters, "The trace number per record must be 1 or more"};
-  if (p.header_size < 0) return ImportError{kBadParameters, "The file header size cannot be negative"};
   const int64_t words = BisonBlockWords(p.ns);
   if (auto e = ChannelsFit(file.size(), name, p.channels, p.header_size, 2 * words)) return *e;
   return GiveChannels(file, name, *head,

@@ -39,6 +39,10 @@ struct BisonParams {
   int64_t header_size = 1161;
 };
 
+// What the reader refuses of the window's values, with no record read (the
+// window asks it before its run).
+ReadEnd TypedValues(const BisonParams& p);
+
 // The traces of one record, handed to `give` one at a time.
 ReadEnd ReadBisonRecord(RecordSource& file, const std::string& name, const BisonParams& p, const TraceSink& give);
 

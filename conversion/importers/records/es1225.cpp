@@ -20,12 +20,15 @@ std::string Es1225DtNote(const Es1225Params& p) {
   return SeismicDtNote(p.record_length_ms * 1000.0 / p.ns, Es1225Dt(p));
 }
 
-ReadEnd ReadEs1225Record(RecordSource& file, const std::string& name, const Es1225Params& p, const TraceSink& give) {
+ReadEnd TypedValues(const Es1225Params& p) {
   if (p.ns <= 0) return ImportError{kDivisionByZero, "The number of samples must be 1 or more"};
-  const int dt = Es1225Dt(p);
-  auto head = RecordHeader(name, p.ns, dt, 0, 1, 0);
+  return ValuesRefused(p.ns, Es1225Dt(p), p.channels, "The trace number must be 1 or more");
+}
+
+ReadEnd ReadEs1225Record(RecordSource& file, const std::string& name, const Es1225Params& p, const TraceSink& give) {
+  if (ReadEnd e = TypedValues(p)) return e;
+  auto head = RecordHeader(name, p.ns, Es1225Dt(p), 0, 1, 0);
   if (!head) return head.error();
-  if (p.channels <= 0) return ImportError{kBadParameters, "The trace number must be 1 or more"};
   const int64_t block = 48 + 2 * static_cast<int64_t>(p.ns);
   const int64_t header = file.size() - p.channels * block;
   if (header - 1 < 48) return ImportError{0, "Wrong file length\r\n" + name, true};

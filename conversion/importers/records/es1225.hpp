@@ -28,6 +28,10 @@ int Es1225Dt(const Es1225Params& p);
 // 20000 samples is 12.5 us, written as 12).
 std::string Es1225DtNote(const Es1225Params& p);
 
+// What the reader refuses of the window's values, with no record read (the
+// window asks it before its run).
+ReadEnd TypedValues(const Es1225Params& p);
+
 // The traces of one record, one per channel, handed to `give` one at a time.
 // "Wrong file length" when the file header would be shorter than 49 bytes.
 ReadEnd ReadEs1225Record(RecordSource& file, const std::string& name, const Es1225Params& p, const TraceSink& give);

@@ -36,9 +36,17 @@ Imported<OyoFields> ReadOyoFields(Bytes file, const std::string& name) {
   return f;
 }
 
-ReadEnd ReadOyoRecord(RecordSource& file, const std::string& name, const OyoParams& p, const TraceSink& give) {
+ReadEnd TypedValues(const OyoParams& p) {
   const double dt = RoundHalfEven(p.interval_ms * 1000.0);
-  if (p.channels <= 0) return ImportError{kBadParameters, "The trace number must be 1 or more"};
+  if (!(dt >= 0 && dt <= 32767))
+    return ImportError{kOverflow, "A sample interval of " + CStr(p.interval_ms) +
+                                      " ms does not fit the dt word (at most 32.767 ms)"};
+  return ValuesRefused(p.ns, static_cast<int>(dt), p.channels, "The trace number must be 1 or more");
+}
+
+ReadEnd ReadOyoRecord(RecordSource& file, const std::string& name, const OyoParams& p, const TraceSink& give) {
+  if (ReadEnd e = TypedValues(p)) return e;
+  const double dt = RoundHalfEven(p.interval_ms * 1000.0);
   std::vector<uint8_t> front(static_cast<std::size_t>(std::min<int64_t>(file.size(), kOyoFieldsEnd)));
   if (!file.read(0, front.size(), front.data())) return Unreadable(name);
   auto fields = ReadOyoFields(Bytes(front.data(), front.size()), name);
@@ -48,9 +56,6 @@ ReadEnd ReadOyoRecord(RecordSource& file, const std::string& name, const OyoPara
     if (auto e = Fits16(v, word, name)) return *e;
   const auto record = CLng(fields->record), sx = CLng(fields->sx), sy = CLng(fields->sy);
   if (!record || !sx || !sy) return ImportError{kOverflow, name + ": a header value does not fit its word"};
-  if (!(dt >= 0 && dt <= 32767))
-    return ImportError{kOverflow, name + ": a sample interval of " + CStr(p.interval_ms) +
-                                      " ms does not fit the dt word (at most 32.767 ms)"};
   auto head = RecordHeader(name, p.ns, static_cast<int>(dt), *record, 1, 1);
   if (!head) return head.error();
   const int w = p.long_integers ? 4 : 2;

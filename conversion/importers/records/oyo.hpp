@@ -36,6 +36,10 @@ struct OyoParams {
   bool long_integers = true;
 };
 
+// What the reader refuses of the window's values, with no record read (the
+// window asks it before its run).
+ReadEnd TypedValues(const OyoParams& p);
+
 // The traces of one record, handed to `give` one at a time. The interval
 // must give a dt that fits its word (the window's default of 200 ms does
 // not), and each header value its word.

@@ -45,11 +45,15 @@ class Items {
 
 }  // namespace
 
+ReadEnd TypedValues(const PasiParams& p) {
+  return ValuesRefused(p.ns, p.dt, p.traces, "The trace number per record must be 1 or more");
+}
+
 ReadEnd ReadPasiRecord(RecordSource& file, const std::string& name, const PasiParams& p, int record,
                        const TraceSink& give) {
+  if (ReadEnd e = TypedValues(p)) return e;
   auto head = RecordHeader(name, p.ns, p.dt, record, 1, 0);
   if (!head) return head.error();
-  if (p.traces <= 0) return ImportError{kBadParameters, "The trace number per record must be 1 or more"};
   const int64_t need = static_cast<int64_t>(p.traces) * p.ns;
   Items items(file);
   SuTraceHeader h = *head;

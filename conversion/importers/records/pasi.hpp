@@ -14,6 +14,10 @@ struct PasiParams {
   int dt = 500;
 };
 
+// What the reader refuses of the window's values, with no record read (the
+// window asks it before its run).
+ReadEnd TypedValues(const PasiParams& p);
+
 // The traces of record `record` (fldr), handed to `give` one at a time as
 // the text is read. The items of the text end at a comma or a line end,
 // leading blanks skipped, blank lines holding none; each is read the

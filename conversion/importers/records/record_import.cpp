@@ -25,6 +25,15 @@ Imported<SuTraceHeader> RecordHeader(const std::string& file, int ns, int dt, in
   return *h;
 }
 
+ReadEnd ValuesRefused(int ns, int dt, int channels, const char* channels_refusal, int most) {
+  ShortShape w;
+  w.ns = ns;
+  w.dt = dt;
+  if (auto h = MakeShortHeader(w); !h) return ImportError{kOverflow, h.error()};
+  if (channels <= 0 || channels > most) return ImportError{kBadParameters, channels_refusal};
+  return std::nullopt;
+}
+
 ImportError ItemRefused(const std::string& name, std::string_view item, const std::string& why) {
   const bool blank = item.find_first_not_of(" \t\r") == std::string_view::npos;
   return ImportError{!blank && !IsNumeric(item) ? kNotANumber : kOverflow, name + ": " + why};

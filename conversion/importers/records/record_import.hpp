@@ -76,6 +76,12 @@ ImportError Unreadable(const std::string& name);
 Imported<SuTraceHeader> RecordHeader(const std::string& file, int ns, int dt, int fldr, int tracf, int duse,
                                      const HeaderAdditions& add = {});
 
+// The values a reader takes from its window, checked before any record is
+// read: ns (1 .. 32767) and dt (0 .. 32767) fit their words, and there are 1
+// to `most` channels (`channels_refusal` otherwise). Each reader's
+// TypedValues begins with it; the window says the refusal before its run.
+ReadEnd ValuesRefused(int ns, int dt, int channels, const char* channels_refusal, int most = INT32_MAX);
+
 // Reads n little-endian samples of `width` bytes (2 or 4, integers; or 4 as
 // IEEE floats when `is_float`) from `offset` into `out`; an error naming the
 // file and its length when any byte lies outside it. n is one trace's count.

@@ -16,12 +16,9 @@ RecordOutcome ConvertRecords(const RecordRun& run, const RecordReader& read) {
         0, std::min<int64_t>(run.records, static_cast<int64_t>(run.files.size())) - kMaxRecords));
     if (run.on_limit) run.on_limit();
   }
-  if (records <= 0) return fail({kBadParameters, "No record to convert: the number of files must be 1 or more"});
-  if (records > static_cast<int>(run.files.size()))
-    return fail({kFileNotFound, std::to_string(records) + " records asked, but only " +
-                                    std::to_string(run.files.size()) + " files are selected"});
+  if (auto refused = RecordRunRefusal(run)) return fail(*refused);
   const std::vector<std::string> inputs(run.files.begin(), run.files.begin() + records);
-  ImportWriter writer(run.output, inputs);
+  ImportWriter writer(run.output, inputs, run.max_traces);
   if (!writer.ok()) return fail({0, writer.error()});
   const TraceSink give = [&](const SuTraceHeader& h, const std::vector<float>& samples) -> ReadEnd {
     if (!writer.add(h, samples)) return ImportError{kOverflow, writer.error()};
@@ -45,6 +42,19 @@ RecordOutcome ConvertRecords(const RecordRun& run, const RecordReader& read) {
   }
   if (!writer.commit()) return fail({75, writer.error()});
   return out;
+}
+
+std::optional<ImportError> RecordRunRefusal(const RecordRun& run) {
+  int records = run.records;
+  if (run.limit) LimitRecords(records);
+  if (records <= 0) return ImportError{kBadParameters, "No record to convert: the number of files must be 1 or more"};
+  if (records > static_cast<int>(run.files.size()))
+    return ImportError{kFileNotFound, std::to_string(records) + " records asked, but only " +
+                                          std::to_string(run.files.size()) + " files are selected"};
+  const std::string refused =
+      OutputRefusal(run.output, std::vector<std::string>(run.files.begin(), run.files.begin() + records));
+  if (!refused.empty()) return ImportError{0, refused};
+  return std::nullopt;
 }
 
 std::string LeftOutText(int left_out, const std::string& output) {

@@ -34,6 +34,7 @@ struct RecordRun {
   // Called before each record (from 1) with the number of records to convert.
   std::function<void(int record, int records)> on_record = {};
   bool limit = true;  // the 99-record limit of the record importers
+  int64_t max_traces = kMaxTraceNumber;  // the output's trace limit
   // Called after each trace written, with the count written so far.
   std::function<void(int64_t traces)> on_trace = {};
   // Called before each record is opened and before each piece of it is
@@ -53,6 +54,11 @@ struct RecordOutcome {
 };
 
 RecordOutcome ConvertRecords(const RecordRun& run, const RecordReader& read);
+
+// Why `run` cannot begin, with no file read: no record to convert, more
+// asked than listed, or an output that OutputRefusal refuses. ConvertRecords
+// begins with it; a window says it before its run.
+std::optional<ImportError> RecordRunRefusal(const RecordRun& run);
 
 // What a run that left records out says instead of its OK: which records,
 // why, and what `output` holds.

@@ -18,18 +18,23 @@ LayoutCheck Calcul_gd_file(const LayoutParams& p, int64_t file_length) {
   return {p.header + channels_bytes, file_length - channels_bytes};
 }
 
-ReadEnd ReadLayoutRecord(RecordSource& file, const std::string& name, const LayoutParams& p, int record,
-                         const TraceSink& give) {
+ReadEnd TypedValues(const LayoutParams& p) {
   if (p.type == LayoutType::Ascii)
     return ImportError{kBadParameters, "The ASCII data type cannot be converted: choose the samples' binary type"};
-  auto head = RecordHeader(name, p.ns, p.dt, record, 1, 1);
-  if (!head) return head.error();
-  if (p.channels <= 0) return ImportError{kBadParameters, "The trace number per record must be 1 or more"};
-  if (p.trace_header < 0) return ImportError{0, "Verify your parameters...", true};
-  const int w = LayoutWidth(p.type);
+  if (ReadEnd e = ValuesRefused(p.ns, p.dt, p.channels, "The trace number per record must be 1 or more")) return e;
   // Positions grow with the channel: the first one tells whether any lies
   // before the file's start, the whole layout whether the file holds it.
-  if (p.header + p.trace_header < 0) return ImportError{0, "Verify your parameters...", true};
+  if (p.trace_header < 0 || p.header + p.trace_header < 0)
+    return ImportError{0, "Verify your parameters...", true};
+  return std::nullopt;
+}
+
+ReadEnd ReadLayoutRecord(RecordSource& file, const std::string& name, const LayoutParams& p, int record,
+                         const TraceSink& give) {
+  if (ReadEnd e = TypedValues(p)) return e;
+  auto head = RecordHeader(name, p.ns, p.dt, record, 1, 1);
+  if (!head) return head.error();
+  const int w = LayoutWidth(p.type);
   if (auto e =
           ChannelsFit(file.size(), name, p.channels, p.header, p.trace_header + static_cast<int64_t>(w) * p.ns))
     return *e;

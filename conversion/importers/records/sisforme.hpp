@@ -33,6 +33,10 @@ struct LayoutCheck {
 };
 LayoutCheck Calcul_gd_file(const LayoutParams& p, int64_t file_length);
 
+// What the reader refuses of the window's values, with no record read (the
+// window asks it before its run).
+ReadEnd TypedValues(const LayoutParams& p);
+
 // The traces of record `record` (fldr), handed to `give` one at a time. A
 // layout that runs past the end of the file, or a sample position before its
 // start ("Verify your parameters..."), is refused: nothing is read from

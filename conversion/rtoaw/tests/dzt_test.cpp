@@ -14,6 +14,8 @@
 #include <QWindow>
 
 #include <filesystem>
+#include <limits>
+#include <tuple>
 
 #include "common/bytes.hpp"
 #include "common/testing/testsupport.hpp"
@@ -152,9 +154,21 @@ TEST(Dzt, DamagedHeadersAreRefused) {
   odd = good;
   put_u16le(&odd[52], 0);
   EXPECT_FALSE(ReadDztHeader(odd).ok());
-  odd = good;
-  put_u16le(&odd[2], 900);  // 900 blocks of 1024 bytes
-  EXPECT_NE(ReadDztHeader(odd).error().find("outside the file"), std::string::npos);
+  // Refused with what is wrong, never shown as a range of -inf ns; a profile
+  // recorded in time has 0 scans per metre.
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const std::string outside =
+      "puts the data at byte 921600, outside the file of " + std::to_string(good.size()) + " bytes";
+  for (auto [at, v, said] : {std::tuple<int, float, std::string>{2, 900.0f, outside},
+                             {2, 0.0f, "puts the data at byte 0, inside the header's first 128 bytes"},
+                             {26, -inf, "gives a time range of -Infinity ns, where a number above 0 is needed"},
+                             {10, nan, "gives NaN scans per second, where a number of 0 or more is needed"},
+                             {14, -2.0f, "gives -2 scans per metre, where a number of 0 or more is needed"},
+                             {14, 0.0f, ""}}) {
+    odd = good;
+    at == 2 ? put_u16le(&odd[2], static_cast<uint16_t>(v)) : put_f32le(&odd[at], v);
+    EXPECT_EQ(ReadDztHeader(odd).error(), said.empty() ? "" : std::string("the DZT header ") + said);
+  }
 }
 
 TEST(Dzt, TheProgramWritesOneFilePerChannel) {

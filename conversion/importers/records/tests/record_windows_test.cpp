@@ -106,6 +106,7 @@ struct Case {
   // Asked over an old output before the run; nullptr: replaced with no word,
   // as Ambrogeo's window does and LCM-12's, whose dialog asks.
   const char* replace = kOutputExists;
+  const char* pick_output = "Command4";  // the output dialog's button (Ambrogeo has none)
 };
 
 void SetBox(QWidget* w, const char* name, const char* text) { Find<QLineEdit>(w, name)->setText(text); }
@@ -113,7 +114,7 @@ void SetBox(QWidget* w, const char* name, const char* text) { Find<QLineEdit>(w,
 
 TEST(RecordWindows, EachWindowConvertsTwoRecords) {
   const Case cases[] = {
-      {5, "abem", "Command4", Abem, nullptr, 3, 2},
+      {5, "abem", "Command4", Abem, nullptr, 3, 2, 1000, nullptr, kOutputExists, "Command3"},
       {7, "sisforme", "Command5", Layout,
        [](QWidget* w, MessageRecorder&) {
          SetBox(w, "Text3", "3"), SetBox(w, "Text4", "4"), SetBox(w, "Text7", "16"), SetBox(w, "Text8", "8");
@@ -134,12 +135,12 @@ TEST(RecordWindows, EachWindowConvertsTwoRecords) {
       {10, "oyo", "Command3", Oyo, nullptr, 3, 7, 1000, nullptr,
        "@/out.su file name already exists, this will will remplaced !"},
       {19, "Ambrogeo", "Command5", Ambrogeo, [](QWidget* w, MessageRecorder&) { SetBox(w, "Text1", "3"); }, 3, 2,
-       1000, nullptr, nullptr},
+       1000, nullptr, nullptr, nullptr},
       {19, "Ambrogeo", "Command5", [] { return AmbrogeoDated(" 15032003"); },
        [](QWidget* w, MessageRecorder&) { SetBox(w, "Text1", "3"); }, 3, 2, 1000,
        "@/r1.rec line 5 \" 15032003\" is not a date (day 150 of month 32): its traces hold year and day 0\r\n"
        "@/r2.rec line 5 \" 15032003\" is not a date (day 150 of month 32): its traces hold year and day 0\r\n"
-       "@/out.su holds the 6 traces converted", nullptr},
+       "@/out.su holds the 6 traces converted", nullptr, nullptr},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.window);
@@ -155,7 +156,13 @@ TEST(RecordWindows, EachWindowConvertsTwoRecords) {
     Find<QPushButton>(w, k.select)->click();
     if (k.fill) k.fill(w, h.messages);
     const std::string out = d / "out.su";
-    SetBox(w, "Text2", out.c_str());
+    if (k.pick_output) {  // a new name, from a dialog that asks about an old file only where Convert does not
+      h.dialogs.files.push_back(out);
+      Find<QPushButton>(w, k.pick_output)->click();
+      EXPECT_TRUE(h.dialogs.saves == 1 && h.dialogs.asked.back().confirm_overwrite == !k.replace);
+    } else {
+      SetBox(w, "Text2", out.c_str());
+    }
     keld::testing::WriteText(out, "old");
     if (k.replace) {  // No (or Cancel) to the question keeps the old output; Yes (OK) below replaces it
       std::string asked = k.replace;

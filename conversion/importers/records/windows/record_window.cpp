@@ -127,13 +127,14 @@ std::vector<std::string> RecordWindow::ListFiles() const {
   return files;
 }
 
-void RecordWindow::PickOutput(QLineEdit* box, const char* title, const char* filter, bool save) {
+void RecordWindow::PickOutput(QLineEdit* box, const char* title, const char* filter, bool confirm) {
   FileDialogSpec d;
   d.title = title;
   d.filter = filter;
   d.name = "*.SU";
   d.folder = cx_.st.Work_Dir;
-  auto picked = save ? cx_.sv.dialogs.save_file(d) : cx_.sv.dialogs.open_file(d);
+  d.confirm_overwrite = confirm;
+  auto picked = cx_.sv.dialogs.save_file(d);
   if (!picked || picked->empty()) return;
   box->setText(QString::fromStdString(*picked));
 }
@@ -141,6 +142,17 @@ void RecordWindow::PickOutput(QLineEdit* box, const char* title, const char* fil
 bool RecordWindow::MayReplace(const std::string& output) {
   return !Existe_file(output) ||
          cx_.sv.msg.show(kOutputExists, MsgIcon::Question, MsgButtons::YesNo, kTitle) == MsgAnswer::Yes;
+}
+
+bool RecordWindow::Refused(const RecordRun& run, const ReadEnd& values) {
+  std::optional<ImportError> e = values ? values : RecordRunRefusal(run);
+  if (e) Tell(*e);
+  return e.has_value();
+}
+
+void RecordWindow::Tell(const ImportError& e) {
+  cx_.sv.msg.ok(e.message(), e.critical || e.number == 0 ? MsgIcon::Critical : MsgIcon::None,
+                e.critical ? kTitle : kProgramTitle);
 }
 
 void RecordWindow::OutputOnDoubleClick(QLineEdit* box, std::function<void()> open) {
@@ -205,8 +217,7 @@ bool RecordWindow::Run(RecordRun run, const RecordReader& read, const Closing& h
   if (TellStopped(cx_, *work, StoppedText("Conversion", run.output))) return false;  // the window goes after
   if (!out.ok()) {
     ProgressBar1->reset();  // the bar shows no progress beside a failure
-    msg.ok(out.error->message(), out.error->critical || out.error->number == 0 ? MsgIcon::Critical : MsgIcon::None,
-           out.error->critical ? kTitle : kProgramTitle);
+    Tell(*out.error);
     return false;
   }
   ProgressBar1->setValue(ProgressBar1->maximum());

@@ -67,13 +67,19 @@ class RecordWindow : public QWidget {
   // The list becomes `files` (a new selection replaces the old one).
   void SetList(const std::vector<std::string>& files);
   std::vector<std::string> ListFiles() const;
-  // The output dialog; its answer goes into `box`, a cancel changes nothing.
+  // The output dialog, which takes a new name as well as an old one; its
+  // answer goes into `box`, a cancel changes nothing. It asks about an old
+  // file only when `confirm` (where Convert does not ask).
   void PickOutput(QLineEdit* box, const char* title, const char* filter = "Seismic File |*.SU|All files|*.*|",
-                  bool save = false);
+                  bool confirm = false);
   // True when `output` may be written: no file has that name, or the user
   // answers Yes to kOutputExists. For the windows whose output dialog asks
   // nothing; called before Run(), so the answer is given with no run on.
   bool MayReplace(const std::string& output);
+  // True, after saying why, when `run` cannot begin (RecordRunRefusal) or the
+  // reader refuses the typed `values` (the format's TypedValues): what needs
+  // no run is said before one, and before an old output is asked about.
+  bool Refused(const RecordRun& run, const ReadEnd& values);
   // Opens `box`'s output dialog when it is double-clicked.
   void OutputOnDoubleClick(QLineEdit* box, std::function<void()> open);
 
@@ -110,6 +116,7 @@ class RecordWindow : public QWidget {
   bool eventFilter(QObject* obj, QEvent* ev) override;
 
  private:
+  void Tell(const ImportError& e);
   QLineEdit* dbl_box_ = nullptr;
   std::function<void()> dbl_open_;
 };

@@ -82,10 +82,11 @@ void AbemWindow::Select_i() {
 void AbemWindow::Command1_Click() {
   auto ns = Whole(Text4, "Number of sample"), dt = Whole(Text5, "Sample rate");
   auto ch = Whole(Text3, "Trace number"), records = Whole(Text6, "Number of files");
-  if (!ns || !dt || !ch || !records || !MayReplace(T(Text2))) return;  // No keeps the old file
+  if (!ns || !dt || !ch || !records) return;
   const AbemParams p{*ns, *dt, *ch};
-  cx_.st.Ns = *ns;
   RecordRun run{.files = ListFiles(), .records = *records, .output = T(Text2)};
+  if (Refused(run, TypedValues(p)) || !MayReplace(run.output)) return;  // No keeps the old file
+  cx_.st.Ns = *ns;
   Run(run, [p](RecordSource& f, const std::string& n, int r, const TraceSink& give) {
         return ReadAbemRecord(f, n, p, r, give);
       },
@@ -193,9 +194,10 @@ void SisformeWindow::Command1_Click() {
   bool ok = false;
   const LayoutParams p = Layout(ok);
   auto records = Whole(Text6, "Number of files to convert");
-  if (!ok || !records || !MayReplace(T(Text2))) return;
-  cx_.st.Input_File = T(Text1);
+  if (!ok || !records) return;
   RecordRun run{.files = ListFiles(), .records = *records, .output = T(Text2)};
+  if (Refused(run, TypedValues(p)) || !MayReplace(run.output)) return;
+  cx_.st.Input_File = T(Text1);
   Run(run, [p](RecordSource& f, const std::string& n, int r, const TraceSink& give) {
         return ReadLayoutRecord(f, n, p, r, give);
       },
@@ -256,10 +258,11 @@ void Es1225Window::Select_i() {
 void Es1225Window::Command1_Click() {
   auto ns = Whole(Text4, "Number of sample"), ch = Whole(Text3, "Trace number");
   auto records = Whole(Text5, "Number of files");
-  if (!ns || !ch || !records || !MayReplace(T(Text2))) return;
+  if (!ns || !ch || !records) return;
   const Es1225Params p{*ch, *ns, Es1225RecordLength(Combo1->currentIndex())};
-  cx_.st.Ns = *ns;
   RecordRun run{.files = ListFiles(), .records = *records, .output = T(Text2)};
+  if (Refused(run, TypedValues(p)) || !MayReplace(run.output)) return;
+  cx_.st.Ns = *ns;
   const std::string rounded = Es1225DtNote(p);
   Run(run, [p](RecordSource& f, const std::string& n, int, const TraceSink& give) {
         return ReadEs1225Record(f, n, p, give);

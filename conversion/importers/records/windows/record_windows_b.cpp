@@ -92,10 +92,11 @@ void BisonWindow::Command1_Click() {
   auto ch = Whole(Text3, "Trace number per record"), ns = Whole(Text4, "Number of sample");
   auto dt = Whole(Text5, "Sample rate"), records = Whole(Text6, "Number of files to convert");
   auto h = Whole(Text7, "File Header size");
-  if (!ch || !ns || !dt || !records || !h || !MayReplace(T(Text2))) return;
+  if (!ch || !ns || !dt || !records || !h) return;
   const BisonParams p{*ch, *ns, *dt, *h};
-  cx_.st.Ns = *ns;
   RecordRun run{.files = ListFiles(), .records = *records, .output = T(Text2)};
+  if (Refused(run, TypedValues(p)) || !MayReplace(run.output)) return;
+  cx_.st.Ns = *ns;
   Run(run, [p](RecordSource& f, const std::string& n, int, const TraceSink& give) {
         return ReadBisonRecord(f, n, p, give);
       },
@@ -138,6 +139,7 @@ void PasiWindow::Command5_Click() {
   Label8->setText(Q(SizeText(cx_.st.Input_File)));
 }
 
+// The dialog asks about an old file: Convert does not.
 void PasiWindow::Command4_Click() { PickOutput(Text2, "LCM-1 file selection", "SU File |*.SU|", true); }
 
 void PasiWindow::Command1_Click() {
@@ -147,6 +149,7 @@ void PasiWindow::Command1_Click() {
   const PasiParams p{*traces, *ns, *dt};
   RecordRun run{.files = ListFiles(), .records = *records, .output = T(Text2)};
   run.limit = false;  // LCM-12 lines have no record limit
+  if (Refused(run, TypedValues(p))) return;
   Run(run, [p](RecordSource& f, const std::string& n, int r, const TraceSink& give) {
         return ReadPasiRecord(f, n, p, r, give);
       },
@@ -229,12 +232,13 @@ void OyoWindow::Command1_Click() {
   const OyoParams p{*ch, *ns, Val(T(Text6)), linterger->isChecked()};
   std::string out = T(Text2);
   Remplace_Chaine(out, "//", "/");
+  RecordRun run{.files = ListFiles(), .records = *records, .output = out};
+  if (Refused(run, TypedValues(p))) return;
   if (Existe_file(out) &&
       cx_.sv.msg.show(out + " file name already exists, this will will remplaced !", MsgIcon::Question,
                       MsgButtons::OkCancel, kTitle) != MsgAnswer::Ok)
     return;  // Cancel: the old file stays as it is
   cx_.st.Ns = *ns;
-  RecordRun run{.files = ListFiles(), .records = *records, .output = out};
   Run(run, [p](RecordSource& f, const std::string& n, int, const TraceSink& give) {
         return ReadOyoRecord(f, n, p, give);
       },
@@ -298,8 +302,9 @@ void AmbrogeoWindow::Command1_Click() {
   if (!ch || !ns || !dt || !records) return;
   std::vector<std::string> unread;  // dates and times that are none, said in place of the OK
   const AmbrogeoParams p{*ch, *ns, *dt, [&unread](const std::string& u) { unread.push_back(u); }};
-  cx_.st.Ns = *ns;
   RecordRun run{.files = ListFiles(), .records = *records, .output = T(Text2)};
+  if (Refused(run, TypedValues(p))) return;
+  cx_.st.Ns = *ns;
   Run(run, [&p](RecordSource& f, const std::string& n, int r, const TraceSink& give) {
         return ReadAmbrogeoRecord(f, n, p, r, give);
       },
