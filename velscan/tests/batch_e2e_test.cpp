@@ -4,6 +4,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 
 #include "common/shell.hpp"
 #include "common/testing/testsupport.hpp"
+#include "platform/qt/picture_box.hpp"
 #include "velscan/testing/synthetic_cdp.hpp"
 #include "velscan/tests/velscan_fixture.hpp"
 #include "velscan/window/pick_window.hpp"
@@ -93,6 +96,38 @@ TEST(VelscanBatch, TheLineRunByShGivesOneFlatTracePerCdp) {
   again.messages.answer(MsgAnswer::No);
   again.window.Form_Load(f.output());
   EXPECT_EQ(again.messages.shown.at(0).text, f.output() + " seems to be stacked data, continue ? ");
+}
+
+// The shared shot line sorted by CDP with our sort program: a CDP typed into
+// the current-CDP box draws its gather, and the pick box, the bar and the
+// pick of a click on it follow that gather, not the one proposed at opening.
+TEST(VelscanBatch, APickIsSavedOnTheGatherTypedIn) {
+  KELD_REQUIRE_TESTDATA(su, "su");
+  TempDir d;
+  const std::string sorted = d / "cdp.su";
+  ASSERT_EQ(keld::testing::RunCommand(ShellWord(keld::testing::BinDir() + "/susort") + " cdp offset <" +
+                                      ShellWord(su + "/su_demos_shots_static_nmo_w_le.su") + " >" + ShellWord(sorted)),
+            0);
+  VelscanHarness h;
+  h.state.Mode_CDP = 1;              // the first three tracf run 1, 2, 3: "raw field data ?"
+  h.messages.answer(MsgAnswer::No);  // keeps CDP mode; the CDP proposed (308, shown 310) is taken
+  h.window.Form_Load(sorted);
+  ASSERT_EQ(h.shown_cdps(), std::vector<int32_t>(25, 310));
+  ASSERT_EQ(h.window.Text12->text(), "310");
+  h.window.Text3->selectAll();
+  QTest::keyClicks(h.window.Text3, "400");
+  QTest::keyClick(h.window.Text3, Qt::Key_Return);
+  const int32_t shown = 400;  // CDPs every 5 from 10, each of 25 traces at this point of the line
+  EXPECT_EQ(h.shown_cdps(), std::vector<int32_t>(25, shown));
+  EXPECT_EQ(h.window.Text12->text(), "400");
+  EXPECT_EQ(h.window.HScroll1->value(), shown);
+  h.window.VScroll1->setValue(3000);
+  h.messages.clear();
+  h.messages.answer(MsgAnswer::Yes);
+  h.window.Ecran->send_mouse_down(1, 1000, 100);
+  EXPECT_EQ(h.messages.last().text.rfind("Press YES to save this pick CDP=" + std::to_string(shown) + " ", 0), 0u)
+      << h.messages.last().text;
+  EXPECT_EQ(h.state.Picks.rows(), (std::vector<Pick>{{shown, 200, 3000}}));  // delrt 100 ms, 1 ms a sample
 }
 
 TEST(VelscanBatch, BatchAndHistoryGoToTheWorkFolderWhenTheirFolderTakesNoFile) {

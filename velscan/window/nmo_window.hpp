@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "velscan/engine/velscan_state.hpp"
@@ -91,7 +92,9 @@ class NmoWindow : public QWidget {
   void build();
   void connect_handlers();
   void show_scan(const std::string& Fichier);
-  bool load_current(int32_t key);     // loads the record or gather of `key` into Tableau_Film
+  // Loads the record or gather of `key` (or of the next key present) into
+  // Tableau_Film; the key loaded, nothing when there is none.
+  std::optional<int32_t> load_current(int32_t key);
   Window display_window() const;
   void draw_traces(const float* data, const std::vector<double>& gains, const Window& w);
   // The limits of Text5 and Text6 onto VScroll1 once `typed` has been typed.
