@@ -41,13 +41,18 @@ struct BatchFixture {
   std::string input = folder + "/shots.su";
   SyntheticCdp s;
   VelscanHarness h;
-  BatchFixture() {
+  // `cut`: bytes of the last trace left in the file.
+  explicit BatchFixture(size_t cut = 0) {
     std::filesystem::create_directory(folder);
     s.first_cdp = 101;
     s.folds = {3, 4, 5, 6, 6, 6, 6, 6, 6, 5, 4, 3};
     s.velocity = FileVelocity;
     s.shuffle = true;
     WriteCdpFile(input, s);
+    if (cut) {
+      std::filesystem::resize_file(input, 59 * 2240 + cut);  // 60 traces of 500 samples
+      h.messages.answer(MsgAnswer::Ok);  // the cut trace named
+    }
     h.messages.answer(MsgAnswer::Yes);  // " contains sorted data ? "
     h.messages.type("101");
     h.window.Form_Load(input);
@@ -128,6 +133,22 @@ TEST(VelscanBatch, APickIsSavedOnTheGatherTypedIn) {
   EXPECT_EQ(h.messages.last().text.rfind("Press YES to save this pick CDP=" + std::to_string(shown) + " ", 0), 0u)
       << h.messages.last().text;
   EXPECT_EQ(h.state.Picks.rows(), (std::vector<Pick>{{shown, 200, 3000}}));  // delrt 100 ms, 1 ms a sample
+}
+
+// An input whose last trace is cut: the batch stacks the 59 whole traces
+// the window showed, as the line it saved says.
+TEST(VelscanBatch, AnInputWithACutLastTraceIsStackedFromItsWholeTraces) {
+  BatchFixture f(1000);
+  const std::string line = f.pick().RichTextBox1->toPlainText().toStdString();
+  EXPECT_EQ(line.rfind("head -c 132160 <" + ShellWord(f.input) + " | ", 0), 0u) << line;
+  f.pick().Command1->click();
+  EXPECT_EQ(f.h.messages.last().text, f.output() + " has been recorded with NMO and STACK data !");
+  auto out = ReadSuFile(f.output());
+  ASSERT_TRUE(out.ok()) << out.error();
+  ASSERT_EQ(out->size(), f.s.folds.size());
+  int stacked = 0;
+  for (const SuTrace& t : *out) stacked += t.header.nhs;
+  EXPECT_EQ(stacked, 59);
 }
 
 TEST(VelscanBatch, BatchAndHistoryGoToTheWorkFolderWhenTheirFolderTakesNoFile) {
