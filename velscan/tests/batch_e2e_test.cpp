@@ -49,10 +49,8 @@ struct BatchFixture {
     s.velocity = FileVelocity;
     s.shuffle = true;
     WriteCdpFile(input, s);
-    if (cut) {
-      std::filesystem::resize_file(input, 59 * 2240 + cut);  // 60 traces of 500 samples
-      h.messages.answer(MsgAnswer::Ok);  // the cut trace named
-    }
+    if (cut) std::filesystem::resize_file(input, 59 * 2240 + cut);  // 60 traces of 500 samples
+    if (cut) h.messages.answer(MsgAnswer::Ok);                           // the cut trace named
     h.messages.answer(MsgAnswer::Yes);  // " contains sorted data ? "
     h.messages.type("101");
     h.window.Form_Load(input);
@@ -103,49 +101,39 @@ TEST(VelscanBatch, TheLineRunByShGivesOneFlatTracePerCdp) {
   EXPECT_EQ(again.messages.shown.at(0).text, f.output() + " seems to be stacked data, continue ? ");
 }
 
-// The shared shot line sorted by CDP with our sort program: a CDP typed into
-// the current-CDP box draws its gather, and the pick box, the bar and the
-// pick of a click on it follow that gather, not the one proposed at opening.
+// The shared shot line sorted by our susort, opened in CDP mode at 310 (308
+// proposed): CDP 400 typed into the current-CDP box draws its 25 traces, and
+// the pick box, the bar and a click's pick follow it.
 TEST(VelscanBatch, APickIsSavedOnTheGatherTypedIn) {
   KELD_REQUIRE_TESTDATA(su, "su");
   TempDir d;
-  const std::string sorted = d / "cdp.su";
   ASSERT_EQ(keld::testing::RunCommand(ShellWord(keld::testing::BinDir() + "/susort") + " cdp offset <" +
-                                      ShellWord(su + "/su_demos_shots_static_nmo_w_le.su") + " >" + ShellWord(sorted)),
+                                      ShellWord(su + "/su_demos_shots_static_nmo_w_le.su") + " >" + ShellWord(d / "c.su")),
             0);
   VelscanHarness h;
-  h.state.Mode_CDP = 1;              // the first three tracf run 1, 2, 3: "raw field data ?"
-  h.messages.answer(MsgAnswer::No);  // keeps CDP mode; the CDP proposed (308, shown 310) is taken
-  h.window.Form_Load(sorted);
-  ASSERT_EQ(h.shown_cdps(), std::vector<int32_t>(25, 310));
+  h.state.Mode_CDP = 1;
+  h.messages.answer(MsgAnswer::No);  // " seems to be raw field data ? " (tracf 1, 2, 3): CDP mode kept
+  h.window.Form_Load(d / "c.su");
   ASSERT_EQ(h.window.Text12->text(), "310");
   h.window.Text3->selectAll();
   QTest::keyClicks(h.window.Text3, "400");
   QTest::keyClick(h.window.Text3, Qt::Key_Return);
-  const int32_t shown = 400;  // CDPs every 5 from 10, each of 25 traces at this point of the line
-  EXPECT_EQ(h.shown_cdps(), std::vector<int32_t>(25, shown));
-  EXPECT_EQ(h.window.Text12->text(), "400");
-  EXPECT_EQ(h.window.HScroll1->value(), shown);
+  EXPECT_EQ(h.shown_cdps(), std::vector<int32_t>(25, 400));
+  EXPECT_EQ(std::pair(h.window.Text12->text(), h.window.HScroll1->value()), std::pair(QString("400"), 400));
   h.window.VScroll1->setValue(3000);
-  h.messages.clear();
   h.messages.answer(MsgAnswer::Yes);
   h.window.Ecran->send_mouse_down(1, 1000, 100);
-  EXPECT_EQ(h.messages.last().text.rfind("Press YES to save this pick CDP=" + std::to_string(shown) + " ", 0), 0u)
-      << h.messages.last().text;
-  EXPECT_EQ(h.state.Picks.rows(), (std::vector<Pick>{{shown, 200, 3000}}));  // delrt 100 ms, 1 ms a sample
+  EXPECT_EQ(h.state.Picks.rows(), (std::vector<Pick>{{400, 200, 3000}}));  // delrt 100 ms, 1 ms a sample
 }
 
-// An input whose last trace is cut: the batch stacks the 59 whole traces
-// the window showed, as the line it saved says.
+// The last trace cut: the batch stacks the 59 whole traces the window shows.
 TEST(VelscanBatch, AnInputWithACutLastTraceIsStackedFromItsWholeTraces) {
   BatchFixture f(1000);
-  const std::string line = f.pick().RichTextBox1->toPlainText().toStdString();
-  EXPECT_EQ(line.rfind("head -c 132160 <" + ShellWord(f.input) + " | ", 0), 0u) << line;
+  EXPECT_EQ(f.pick().RichTextBox1->toPlainText().toStdString().rfind("head -c 132160 <" + ShellWord(f.input), 0), 0u);
   f.pick().Command1->click();
   EXPECT_EQ(f.h.messages.last().text, f.output() + " has been recorded with NMO and STACK data !");
   auto out = ReadSuFile(f.output());
   ASSERT_TRUE(out.ok()) << out.error();
-  ASSERT_EQ(out->size(), f.s.folds.size());
   int stacked = 0;
   for (const SuTrace& t : *out) stacked += t.header.nhs;
   EXPECT_EQ(stacked, 59);

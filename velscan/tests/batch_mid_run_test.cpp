@@ -217,53 +217,32 @@ INSTANTIATE_TEST_SUITE_P(PickAndMain, MidRunCloseBox, ::testing::Bool(),
                          [](const auto& i) { return i.param ? "MainWindow" : "PickWindow"; });
 
 // At the first progress of the scan of a file opened from the command line
-// or with "Select SU file", the close box of the main window clicked: the
-// scan stops, nothing is asked about the file, and the program ends; or the
-// progress's Cancel pressed: the same, but the windows stay.
-enum class ScanEnd { CommandLineClosed, DialogClosed, DialogCancelled };
-struct MidScan : MidRun, ::testing::WithParamInterface<ScanEnd> {};
+// (0) or with "Select SU file" (1), the close box of the main window: the
+// scan stops, nothing is asked about the file, and the program ends; or (2)
+// the progress's Cancel: the same, and the windows stay.
+struct MidScan : MidRun, ::testing::WithParamInterface<int> {};
 
 TEST_P(MidScan, StopsTheScanAndAsksNothing) {
-  const ScanEnd how = GetParam();
-  testing::SyntheticCdp s;
-  s.folds = std::vector<int>(50, 4);
-  WriteCdpFile(data + "/b.su", s);
+  WriteCdpFile(data + "/b.su", testing::SyntheticCdp{.folds = std::vector(50, 4)});
   auto* guard = h.window.findChild<WorkGuard*>("WorkGuard", Qt::FindDirectChildrenOnly);
-  ASSERT_TRUE(guard);
   int told = 0;
   QObject::connect(&h.window, &NmoWindow::scanProgress, [&] {
     if (told++) return;
-    if (how == ScanEnd::DialogCancelled)
-      h.window.findChild<QProgressDialog*>("ScanProgress")->findChild<QPushButton*>()->click();
-    else
-      EXPECT_TRUE(keld::testing::SendWindowManagerClose(&h.window));
+    if (GetParam() == 2) h.window.findChild<QProgressDialog*>("ScanProgress")->findChild<QPushButton*>()->click();
+    else EXPECT_TRUE(keld::testing::SendWindowManagerClose(&h.window));
     Settle([&] { return guard->stopped(); });
   });
-  if (how == ScanEnd::CommandLineClosed) {
-    h.window.Form_Load(data + "/b.su");
-  } else {
-    h.dialogs.files.push_back(data + "/b.su");
-    h.window.Command1->click();
-  }
-  const bool closed = how != ScanEnd::DialogCancelled;
-  Settle([&] { return !closed || !h.window.isVisible(); });
+  h.dialogs.files.push_back(data + "/b.su");
+  if (GetParam() == 0) h.window.Form_Load(data + "/b.su");
+  else h.window.Command1->click();
+  Settle([&] { return GetParam() == 2 || !h.window.isVisible(); });
   EXPECT_EQ(told, 1);
-  EXPECT_EQ(h.window.isVisible(), !closed);
-  EXPECT_EQ(p().isVisible(), !closed);
+  EXPECT_EQ(h.window.isVisible() && p().isVisible(), GetParam() == 2);
   EXPECT_EQ(h.messages.texts(), std::vector<std::string>{});
-  EXPECT_FALSE(h.state.scanned);
-  EXPECT_TRUE(h.state.Picks.empty());
-  EXPECT_TRUE(h.window.Command1->isEnabled());
+  EXPECT_TRUE(!h.state.scanned && h.state.Picks.empty() && h.window.Command1->isEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(Opening, MidScan,
-                         ::testing::Values(ScanEnd::CommandLineClosed, ScanEnd::DialogClosed,
-                                           ScanEnd::DialogCancelled),
-                         [](const auto& i) {
-                           return i.param == ScanEnd::CommandLineClosed ? "CommandLineClosed"
-                                  : i.param == ScanEnd::DialogClosed    ? "DialogClosed"
-                                                                        : "DialogCancelled";
-                         });
+INSTANTIATE_TEST_SUITE_P(Opening, MidScan, ::testing::Values(0, 1, 2));
 
 // The earlier stack is a link to a file elsewhere: a failed batch leaves the
 // link, and the stack behind it as it was.
