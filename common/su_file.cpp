@@ -84,15 +84,8 @@ Result<SuLayout> ReadSuLayoutEveryTrace(const std::string& path, SuCutTrace cut)
   SuReader in;
   if (Status opened = in.open(path); !opened) return R::failure(opened.error);
   const SuLayout L = in.layout();
-  if (!in.check_through(L.traces - 1)) return R::failure(in.error());
-  const int64_t rest = L.file_bytes - L.traces * L.trace_bytes;
-  if (rest >= 240) {
-    uint8_t h[240];
-    if (!in.read_bytes(L.traces * L.trace_bytes, h, sizeof h)) return R::failure(in.error());
-    if (std::string fault = SuLengthFault(h, L.traces + 1, L.ns, SuSource::File); !fault.empty())
-      return R::failure(path + ": " + fault);
-  }
-  if (rest == 0 || cut == SuCutTrace::Tolerated) return L;
+  if (!in.check_through(L.traces - 1) || !in.check_after_last()) return R::failure(in.error());
+  if (L.whole() || cut == SuCutTrace::Tolerated) return L;
   return R::failure(SuCutText(path, L));
 }
 
@@ -236,6 +229,13 @@ bool SuReader::check_through(int64_t last) {
     if (!same_length(checked_, h)) return false;
   }
   return true;
+}
+
+bool SuReader::check_after_last() {
+  const int64_t end = layout_.traces * layout_.trace_bytes;
+  if (layout_.file_bytes - end < 240) return true;
+  uint8_t h[240];
+  return read_bytes(end, h, sizeof h) && same_length(layout_.traces, h);
 }
 
 void EncodeSuTrace(const SuTraceHeader& h, const float* samples, int ns, std::vector<uint8_t>& out) {

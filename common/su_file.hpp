@@ -108,6 +108,11 @@ class SuReader {
   // trace after it. False, with error() naming the first trace that
   // differs, or when `last` is out of range or a read fails.
   bool check_through(int64_t last);
+  // Looks at the bytes after the last whole trace: false, with error()
+  // naming it, when they begin a trace of another length. The start of one
+  // more trace of this length (a cut last trace) is no fault here:
+  // SuCutText says what it is.
+  bool check_after_last();
   const std::string& error() const { return error_; }
   // Reads n bytes at `offset` of the file, wherever they lie; false, with
   // error(), when they are not all there.

@@ -1,5 +1,6 @@
 // velscan: NMO velocity analysis of an SU file, started with its path.
 #include <QApplication>
+#include <QTimer>
 
 #include <clocale>
 
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
   dialogs.set_parent(&window);
   window.resize(1100, 760);
   window.show();
-  window.Form_Load(velscan::CommandLinePath(argc, argv));
+  // The file named is opened from the event loop, once the window is up: its
+  // scan hands control back, so the window answers and a close ends it.
+  QTimer::singleShot(0, &window, [&window, path = velscan::CommandLinePath(argc, argv)] { window.Form_Load(path); });
   return app.exec();
 }

@@ -64,7 +64,11 @@ std::string BuildBatchLine(const BatchLineInput& in) {
   auto prog = [&](const char* name) { return ShellProgram(in.tools_folder, ToolName(in.tools_folder, name)); };
   std::string smute = CStr(in.smute);
   if (!smute.empty() && smute[0] == '.') smute = "0" + smute;
-  return prog("SUSORT") + " <" + ShellWord(in.input) + " cdp offset | " + prog("SUNMO") + " smute=" + smute +
+  // The sort programs stop at a cut trace: it is left out before them.
+  const std::string sort = in.whole_bytes > 0 ? "head -c " + std::to_string(in.whole_bytes) + " <" +
+                                                    ShellWord(in.input) + " | " + prog("SUSORT") + " cdp offset | "
+                                              : prog("SUSORT") + " <" + ShellWord(in.input) + " cdp offset | ";
+  return sort + prog("SUNMO") + " smute=" + smute +
          CdpList(in.picks) + VelocityLists(in.picks) + " | " + prog("SUSTACK") + " >" + ShellWord(in.output) +
          " key=cdp";
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The sort-NMO-stack batch of the picks: its one command line, its run by
 // /bin/sh, the check of its output, and the history file of the output.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +16,9 @@ namespace keld::velscan {
 struct BatchLineInput {
   std::string tools_folder;  // prefix of SUSORT, SUNMO, SUSTACK ("" for none)
   std::string input, output;
+  // The bytes of the input's whole traces when it ends in a cut trace (0 when
+  // it is whole): the sort then reads those alone, as the window shows them.
+  int64_t whole_bytes = 0;
   double smute = 1.5;
   std::vector<Pick> picks;   // sorted by CDP, then time
 };
@@ -30,7 +34,8 @@ std::string VelocityLists(const std::vector<Pick>& picks);
 std::string ToolName(const std::string& folder, const std::string& upper);
 
 // SUSORT <IN cdp offset | SUNMO smute=S cdp=... tnmo=... vnmo=... | SUSTACK >OUT key=cdp,
-// every path quoted for the shell.
+// every path quoted for the shell; for an input that ends in a cut trace,
+// head -c WHOLE <IN | SUSORT cdp offset | ...
 std::string BuildBatchLine(const BatchLineInput& in);
 
 // The file a batch line writes: the word after its last ">" outside quotes

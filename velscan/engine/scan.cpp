@@ -1,6 +1,7 @@
 #include "velscan/engine/scan.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -9,16 +10,29 @@
 namespace keld::velscan {
 
 KeyIndex::KeyIndex(const std::vector<int32_t>& keys) {
-  order_.resize(keys.size());
-  for (size_t i = 0; i < keys.size(); ++i) order_[i] = static_cast<int64_t>(i);
-  std::stable_sort(order_.begin(), order_.end(),
-                   [&](int64_t a, int64_t b) { return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)]; });
-  for (size_t i = 0; i < order_.size();) {
-    const int32_t k = keys[static_cast<size_t>(order_[i])];
-    size_t j = i + 1;
-    while (j < order_.size() && keys[static_cast<size_t>(order_[j])] == k) ++j;
-    keys_.push_back({k, i, j - i});
-    i = j;
+  // Trace numbers in key order, file order within a key: a stable radix
+  // sort, 16 bits a pass, of each key (as unsigned, its sign bit flipped)
+  // packed above its trace number, so that every pass reads and writes in
+  // order; linear in the trace count whatever the keys (a comparison sort
+  // of 3,000,000 traces held the window a quarter of a second).
+  const size_t n = keys.size();
+  std::vector<uint64_t> packed(n), moved(n);
+  for (size_t i = 0; i < n; ++i) packed[i] = uint64_t{static_cast<uint32_t>(keys[i]) ^ 0x80000000u} << 32 | i;
+  std::vector<size_t> start(0x10001);
+  for (int shift : {32, 48}) {
+    std::fill(start.begin(), start.end(), 0);
+    for (uint64_t p : packed) ++start[(p >> shift & 0xFFFF) + 1];
+    if (std::find(start.begin(), start.end(), n) != start.end()) continue;  // one digit for all: in order
+    for (size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+    for (uint64_t p : packed) moved[start[p >> shift & 0xFFFF]++] = p;
+    packed.swap(moved);
+  }
+  order_.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    order_[i] = static_cast<int64_t>(packed[i] & 0xFFFFFFFFu);
+    const auto k = static_cast<int32_t>(static_cast<uint32_t>(packed[i] >> 32) ^ 0x80000000u);
+    if (i == 0 || keys_.back().key != k) keys_.push_back({k, i, 0});
+    ++keys_.back().count;
   }
 }
 
@@ -36,12 +50,9 @@ std::optional<KeyIndex::Span> KeyIndex::find(int32_t wanted) const {
 int32_t KeyIndex::min_key() const { return keys_.empty() ? 0 : keys_.front().key; }
 int32_t KeyIndex::max_key() const { return keys_.empty() ? 0 : keys_.back().key; }
 
-Result<ScanInfo> ScanSuFile(const std::string& path) {
+Result<ScanInfo> ScanSuFile(const std::string& path, const ScanProgress& progress) {
   using R = Result<ScanInfo>;
-  // A cut last trace is left out and named; a trace of another length after
-  // the last whole one is refused as any other.
-  auto whole = ReadSuLayoutEveryTrace(path, SuCutTrace::Tolerated);
-  if (!whole) return R::failure(whole.error());
+  const auto stopped = [&] { return R::failure(path + ": not opened (stopped)"); };
   SuReader r;
   if (Status s = r.open(path); !s) return R::failure(s.error);
   uint8_t first[240];
@@ -51,15 +62,21 @@ Result<ScanInfo> ScanSuFile(const std::string& path) {
     return R::failure(path + ": " + fault);
   ScanInfo info;
   info.layout = r.layout();
-  info.cut = SuCutLeftOutText(path, *whole);
   const int64_t n = r.traces();
+  // The index holds a trace number in 32 bits (a file of more is over 500 GB).
+  if (n > INT32_MAX)
+    return R::failure(path + ": " + std::to_string(n) + " traces, more than velscan opens (" +
+                      std::to_string(INT32_MAX) + ")");
+  if (progress && !progress(0, n)) return stopped();
   info.cdp.resize(static_cast<size_t>(n));
   info.fldr.resize(static_cast<size_t>(n));
   int previous = 0;
   bool dropped = false;
   SuTraceHeader h;
+  // One pass: each header's ns is checked as it is read.
   for (int64_t i = 0; i < n; ++i) {
     if (!r.read_header(i, h)) return R::failure(r.error());
+    if (progress && i % 8192 == 8191 && !progress(i + 1, n)) return stopped();
     info.cdp[static_cast<size_t>(i)] = h.cdp;
     info.fldr[static_cast<size_t>(i)] = h.fldr;
     if (i == 0) {
@@ -80,12 +97,18 @@ Result<ScanInfo> ScanSuFile(const std::string& path) {
       }
     }
   }
+  // A cut last trace is left out and named; a trace of another length after
+  // the last whole one is refused as any other.
+  if (!r.check_after_last()) return R::failure(r.error());
+  info.cut = SuCutLeftOutText(path, info.layout);
   info.first_fldr = info.fldr.front();
   info.last_fldr = info.fldr.back();
   info.first_cdp = info.cdp.front();
   info.last_cdp = info.cdp.back();
   info.cdp_index = KeyIndex(info.cdp);
+  if (progress && !progress(n, n)) return stopped();
   info.fldr_index = KeyIndex(info.fldr);
+  if (progress && !progress(n, n)) return stopped();
   return info;
 }
 

@@ -4,6 +4,7 @@
 // trace, and one index of the cdp and fldr words of every trace, so that a
 // gather or a record is found by search whatever its fold.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,11 +60,18 @@ struct ScanInfo {
   std::string cut;
 };
 
-// Reads every header of the file, and looks at what follows the last whole
-// trace. Fails with a message naming the file when it cannot be read as SU,
-// and as the Seismic Unix tools do when its first trace has no usable sample
-// interval (dt 0 or below): no time can be drawn or picked on it.
-Result<ScanInfo> ScanSuFile(const std::string& path);
+// Told how far a scan is, in traces read of all (0 of all first, all of
+// all once the index is made); false stops the scan.
+using ScanProgress = std::function<bool(int64_t done, int64_t all)>;
+
+// Reads every header of the file once, each checked against the first
+// trace's length, and looks at what follows the last whole trace. Fails with
+// a message naming the file when it cannot be read as SU, and as the Seismic
+// Unix tools do when its first trace has no usable sample interval (dt 0 or
+// below): no time can be drawn or picked on it. `progress` is told at the
+// start, every few thousand traces and at the end; when it says stop, the
+// scan fails with "<path>: not opened (stopped)".
+Result<ScanInfo> ScanSuFile(const std::string& path, const ScanProgress& progress = {});
 
 // A value scaled by a coordinate scalar: above 0 multiplies, below 0 divides.
 double ApplyScalco(double v, int16_t scalco);

@@ -4,6 +4,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 
 #include "common/shell.hpp"
 #include "common/testing/testsupport.hpp"
+#include "platform/qt/picture_box.hpp"
 #include "velscan/testing/synthetic_cdp.hpp"
 #include "velscan/tests/velscan_fixture.hpp"
 #include "velscan/window/pick_window.hpp"
@@ -38,13 +41,16 @@ struct BatchFixture {
   std::string input = folder + "/shots.su";
   SyntheticCdp s;
   VelscanHarness h;
-  BatchFixture() {
+  // `cut`: bytes of the last trace left in the file.
+  explicit BatchFixture(size_t cut = 0) {
     std::filesystem::create_directory(folder);
     s.first_cdp = 101;
     s.folds = {3, 4, 5, 6, 6, 6, 6, 6, 6, 5, 4, 3};
     s.velocity = FileVelocity;
     s.shuffle = true;
     WriteCdpFile(input, s);
+    if (cut) std::filesystem::resize_file(input, 59 * 2240 + cut);  // 60 traces of 500 samples
+    if (cut) h.messages.answer(MsgAnswer::Ok);                           // the cut trace named
     h.messages.answer(MsgAnswer::Yes);  // " contains sorted data ? "
     h.messages.type("101");
     h.window.Form_Load(input);
@@ -93,6 +99,44 @@ TEST(VelscanBatch, TheLineRunByShGivesOneFlatTracePerCdp) {
   again.messages.answer(MsgAnswer::No);
   again.window.Form_Load(f.output());
   EXPECT_EQ(again.messages.shown.at(0).text, f.output() + " seems to be stacked data, continue ? ");
+}
+
+// The shared shot line sorted by our susort, opened in CDP mode at 310 (308
+// proposed): CDP 400 typed into the current-CDP box draws its 25 traces, and
+// the pick box, the bar and a click's pick follow it.
+TEST(VelscanBatch, APickIsSavedOnTheGatherTypedIn) {
+  KELD_REQUIRE_TESTDATA(su, "su");
+  TempDir d;
+  ASSERT_EQ(keld::testing::RunCommand(ShellWord(keld::testing::BinDir() + "/susort") + " cdp offset <" +
+                                      ShellWord(su + "/su_demos_shots_static_nmo_w_le.su") + " >" + ShellWord(d / "c.su")),
+            0);
+  VelscanHarness h;
+  h.state.Mode_CDP = 1;
+  h.messages.answer(MsgAnswer::No);  // " seems to be raw field data ? " (tracf 1, 2, 3): CDP mode kept
+  h.window.Form_Load(d / "c.su");
+  ASSERT_EQ(h.window.Text12->text(), "310");
+  h.window.Text3->selectAll();
+  QTest::keyClicks(h.window.Text3, "400");
+  QTest::keyClick(h.window.Text3, Qt::Key_Return);
+  EXPECT_EQ(h.shown_cdps(), std::vector<int32_t>(25, 400));
+  EXPECT_EQ(std::pair(h.window.Text12->text(), h.window.HScroll1->value()), std::pair(QString("400"), 400));
+  h.window.VScroll1->setValue(3000);
+  h.messages.answer(MsgAnswer::Yes);
+  h.window.Ecran->send_mouse_down(1, 1000, 100);
+  EXPECT_EQ(h.state.Picks.rows(), (std::vector<Pick>{{400, 200, 3000}}));  // delrt 100 ms, 1 ms a sample
+}
+
+// The last trace cut: the batch stacks the 59 whole traces the window shows.
+TEST(VelscanBatch, AnInputWithACutLastTraceIsStackedFromItsWholeTraces) {
+  BatchFixture f(1000);
+  EXPECT_EQ(f.pick().RichTextBox1->toPlainText().toStdString().rfind("head -c 132160 <" + ShellWord(f.input), 0), 0u);
+  f.pick().Command1->click();
+  EXPECT_EQ(f.h.messages.last().text, f.output() + " has been recorded with NMO and STACK data !");
+  auto out = ReadSuFile(f.output());
+  ASSERT_TRUE(out.ok()) << out.error();
+  int stacked = 0;
+  for (const SuTrace& t : *out) stacked += t.header.nhs;
+  EXPECT_EQ(stacked, 59);
 }
 
 TEST(VelscanBatch, BatchAndHistoryGoToTheWorkFolderWhenTheirFolderTakesNoFile) {

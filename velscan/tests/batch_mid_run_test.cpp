@@ -22,6 +22,7 @@
 
 #include "common/testing/testsupport.hpp"
 #include "platform/qtbase/testing/window_manager.hpp"
+#include "platform/qtbase/work_guard.hpp"
 #include "velscan/testing/synthetic_cdp.hpp"
 #include "velscan/tests/velscan_fixture.hpp"
 #include "velscan/window/pick_window.hpp"
@@ -214,6 +215,34 @@ TEST_P(MidRunCloseBox, StopsTheBatchWhileTheProgressIsUp) {
 
 INSTANTIATE_TEST_SUITE_P(PickAndMain, MidRunCloseBox, ::testing::Bool(),
                          [](const auto& i) { return i.param ? "MainWindow" : "PickWindow"; });
+
+// At the first progress of the scan of a file opened from the command line
+// (0) or with "Select SU file" (1), the close box of the main window: the
+// scan stops, nothing is asked about the file, and the program ends; or (2)
+// the progress's Cancel: the same, and the windows stay.
+struct MidScan : MidRun, ::testing::WithParamInterface<int> {};
+
+TEST_P(MidScan, StopsTheScanAndAsksNothing) {
+  WriteCdpFile(data + "/b.su", testing::SyntheticCdp{.folds = std::vector(50, 4)});
+  auto* guard = h.window.findChild<WorkGuard*>("WorkGuard", Qt::FindDirectChildrenOnly);
+  int told = 0;
+  QObject::connect(&h.window, &NmoWindow::scanProgress, [&] {
+    if (told++) return;
+    if (GetParam() == 2) h.window.findChild<QProgressDialog*>("ScanProgress")->findChild<QPushButton*>()->click();
+    else EXPECT_TRUE(keld::testing::SendWindowManagerClose(&h.window));
+    Settle([&] { return guard->stopped(); });
+  });
+  h.dialogs.files.push_back(data + "/b.su");
+  if (GetParam() == 0) h.window.Form_Load(data + "/b.su");
+  else h.window.Command1->click();
+  Settle([&] { return GetParam() == 2 || !h.window.isVisible(); });
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(h.window.isVisible() && p().isVisible(), GetParam() == 2);
+  EXPECT_EQ(h.messages.texts(), std::vector<std::string>{});
+  EXPECT_TRUE(!h.state.scanned && h.state.Picks.empty() && h.window.Command1->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Opening, MidScan, ::testing::Values(0, 1, 2));
 
 // The earlier stack is a link to a file elsewhere: a failed batch leaves the
 // link, and the stack behind it as it was.

@@ -29,7 +29,7 @@ std::vector<bool> DeadFlags(const Gather& g) {
 }
 }  // namespace
 
-bool NmoWindow::load_current(int32_t key) {
+std::optional<int32_t> NmoWindow::load_current(int32_t key) {
   std::optional<KeyIndex::Span> span;
   if (st.Mode_CDP != 0) {
     span = st.scan.cdp_index.find(key);
@@ -42,22 +42,22 @@ bool NmoWindow::load_current(int32_t key) {
   } else {
     span = st.scan.fldr_index.find(key);
   }
-  if (!span) return false;
+  if (!span) return std::nullopt;
   SuReader r;
   std::string why;
   if (Status s = r.open(st.Nom_Fichier); !s) {
     sv.msg.ok(s.error, MsgIcon::Critical, kTitle);
-    return false;
+    return std::nullopt;
   }
   if (r.ns() != st.ns || !ReadGather(r, span->traces, st.Tableau_Film, why)) {
     sv.msg.ok(why.empty() ? st.Nom_Fichier + " has changed since it was scanned" : why, MsgIcon::Critical, kTitle);
-    return false;
+    return std::nullopt;
   }
   if (!st.records_by_count) st.Traces_Par_Record = static_cast<int32_t>(span->traces.size());
   ++quiet_;
   Text10->setText(QString::number(span->traces.size()));
   --quiet_;
-  return true;
+  return span->key;
 }
 
 void NmoWindow::geometry_from(const SuTraceHeader& h) {
@@ -136,14 +136,17 @@ void NmoWindow::Display_Film() {
   st.Mode_Affichage = "film";
   if (!st.scanned) return;
   Text9->setText("");
-  const int32_t key = CLng(ValQ(Text3)).value_or(0);
-  if (!load_current(key)) return;
+  const auto shown = load_current(CLng(ValQ(Text3)).value_or(0));
+  if (!shown) return;
   const Gather& g = st.Tableau_Film;
+  // A pick belongs to the gather drawn, however it was reached (the bar, or
+  // a number typed into Text3): the CDP of its middle trace, which in CDP
+  // mode is the gather's own; the bar stands at what is shown.
+  const int mid = std::min(g.count() - 1, static_cast<int>(RoundHalfEven(g.count() / 2.0)));
   ++quiet_;
-  if (st.Mode_CDP == 0) {
-    const int mid = std::min(g.count() - 1, static_cast<int>(RoundHalfEven(g.count() / 2.0)));
-    Text12->setText(QString::number(g.headers[static_cast<size_t>(mid)].cdp));
-  }
+  Text12->setText(QString::number(g.headers[static_cast<size_t>(mid)].cdp));
+  if (st.Mode_CDP != 0) st.CDP_Courant = *shown;
+  HScroll1->setValue(*shown);
   --quiet_;
   geometry_from(g.headers.front());
   Ecran->Cls();

@@ -1,6 +1,7 @@
 // Start-up, the choice of a file and its scan.
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QScrollBar>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "common/numtext.hpp"
 #include "common/visual_keld.hpp"
 #include "platform/qt/picture_box.hpp"
+#include "platform/qtbase/work_guard.hpp"
 #include "velscan/window/nmo_window.hpp"
 #include "velscan/window/pick_window.hpp"
 
@@ -35,6 +37,7 @@ void NmoWindow::Form_Load(const std::string& command_line) {
 }
 
 void NmoWindow::lecture_SU() {
+  if (work_->running()) return;  // a file is being opened
   FileDialogSpec desc{"SU File selection", st.Repertoire, "SU File |*.SU|All files|*.*|", "*.SU", true};
   auto chosen = sv.dialogs.open_file(desc);
   if (!chosen || chosen->empty()) return;  // a cancelled dialog changes nothing
@@ -49,6 +52,7 @@ void NmoWindow::lecture_SU() {
 
 void NmoWindow::show_scan(const std::string& Fichier) {
   const bool scanned = Recherche_FLDR(Fichier);
+  if (!scanned && closing_) return;  // the window goes: nothing more
   // A new input has its own output: an open pick window takes it up (a
   // closed one does when it is shown again).
   if (pick_ && pick_->isVisible()) pick_->New_Input();
@@ -67,6 +71,7 @@ void NmoWindow::Text1_Change() {
 }
 
 bool NmoWindow::Recherche_FLDR(const std::string& Fichier) {
+  if (work_->running()) return false;  // a file is being opened: it stays the one
   // Every scan forgets the picks and, until it ends well, the file shown.
   st.Picks.clear();
   forget_file();
@@ -78,7 +83,9 @@ bool NmoWindow::Recherche_FLDR(const std::string& Fichier) {
     sv.msg.ok(st.Fichier_Sortie + " already exist for output file !" + st.Saut_Ligne +
                   " You can select another file name on the DISPLAY PICK pannel",
               MsgIcon::Information, kTitle);
-  auto scan = ScanSuFile(Fichier);
+  auto read = scan_file(Fichier);
+  if (!read) return false;
+  Result<ScanInfo>& scan = *read;
   if (!scan) {
     sv.msg.ok(scan.error(), MsgIcon::Critical, kTitle);
     return false;
@@ -158,6 +165,34 @@ bool NmoWindow::Recherche_FLDR(const std::string& Fichier) {
   --quiet_;
   st.scanned = true;
   return true;
+}
+
+std::optional<Result<ScanInfo>> NmoWindow::scan_file(const std::string& Fichier) {
+  closing_ = false;
+  auto run = work_->begin();
+  if (!run) return std::nullopt;
+  QProgressDialog progress("Opening " + Q(Fichier), "Cancel", 0, 1000, this);
+  progress.setObjectName("ScanProgress");
+  progress.setWindowTitle(kTitle);
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(500);
+  progress.setAutoReset(false);
+  progress.setValue(0);  // starts the dialog's show timer
+  connect(&progress, &QProgressDialog::canceled, work_, [this] { work_->stop(); });
+  int permille = 0;
+  auto scan = ScanSuFile(Fichier, [&](int64_t done, int64_t all) {
+    const int now = all > 0 ? static_cast<int>(done * 1000 / all) : 0;
+    if (now != permille) progress.setValue(permille = now);
+    emit scanProgress(done, all);
+    return run->keep_going(sv.pump);
+  });
+  progress.disconnect(work_);
+  // Stopped: no question follows, and after a close nothing else is done.
+  if (run->stopped()) {
+    closing_ = run->closing();
+    return std::nullopt;
+  }
+  return scan;
 }
 
 void NmoWindow::forget_file() {

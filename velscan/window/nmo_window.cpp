@@ -41,6 +41,8 @@ NmoWindow::NmoWindow(VelscanState& state, VelscanServices& services, QWidget* pa
   setWindowTitle(kTitle);
   build();
   connect_handlers();
+  work_ = new WorkGuard(this, {Command1, Text1, HScroll1, Text3, Text12, Check1, Text13, VScroll1, VScroll2, Ecran,
+                               Command2});
 }
 
 NmoWindow::~NmoWindow() = default;

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "velscan/engine/velscan_state.hpp"
@@ -21,6 +22,7 @@ class QScrollBar;
 
 namespace keld {
 class PictureBox;
+class WorkGuard;
 }
 
 namespace keld::velscan {
@@ -80,6 +82,10 @@ class NmoWindow : public QWidget {
   PictureBox* Ecran = nullptr;
   PictureBox* semblance = nullptr;
 
+ signals:
+  // How far the scan of the file being opened is (traces read of all).
+  void scanProgress(qint64 done, qint64 all);
+
  protected:
   void resizeEvent(QResizeEvent* e) override;
   // Quit: the pick window goes first; while its batch stops, this window
@@ -91,7 +97,13 @@ class NmoWindow : public QWidget {
   void build();
   void connect_handlers();
   void show_scan(const std::string& Fichier);
-  bool load_current(int32_t key);     // loads the record or gather of `key` into Tableau_Film
+  // Reads the file's headers as one run of the guard, with its progress;
+  // nothing when a run is on already or the run was stopped (a close, Quit,
+  // or the progress's Cancel).
+  std::optional<Result<ScanInfo>> scan_file(const std::string& Fichier);
+  // Loads the record or gather of `key` (or of the next key present) into
+  // Tableau_Film; the key loaded, nothing when there is none.
+  std::optional<int32_t> load_current(int32_t key);
   Window display_window() const;
   void draw_traces(const float* data, const std::vector<double>& gains, const Window& w);
   // The limits of Text5 and Text6 onto VScroll1 once `typed` has been typed.
@@ -100,8 +112,12 @@ class NmoWindow : public QWidget {
   // After a scan that failed or was stopped: nothing is left to show or to
   // pick on.
   void forget_file();
-  int quiet_ = 0;
-  PickWindow* pick_ = nullptr;  // > 0 while code sets controls whose change handlers must not draw
+  int quiet_ = 0;  // > 0 while code sets controls whose change handlers must not draw
+  PickWindow* pick_ = nullptr;
+  // The scan of a file runs inside its handler: the controls are held, and a
+  // close or Quit stops it and closes the window once it has unwound.
+  WorkGuard* work_ = nullptr;
+  bool closing_ = false;  // the last scan was stopped by a close: nothing more is done
 };
 
 // The whole command line as one path (arguments joined by blanks).

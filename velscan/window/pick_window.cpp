@@ -131,6 +131,7 @@ std::string PickWindow::line_of_picks() {
   BatchLineInput in;
   in.tools_folder = st.Repertoire_SU;
   in.input = st.Nom_Fichier;
+  if (st.scanned && !st.scan.layout.whole()) in.whole_bytes = st.scan.layout.traces * st.scan.layout.trace_bytes;
   in.output = st.Fichier_Sortie;
   in.smute = CDbl(main_.Text11->text().toStdString()).value_or(0);
   in.picks = st.Picks.rows();

@@ -57,6 +57,11 @@ TEST(VelscanIndex, FindsEveryTraceOfAKeyOrTheNextKeyAbove) {
   EXPECT_EQ(idx.min_key(), 5);
   EXPECT_EQ(idx.max_key(), 12);
   EXPECT_EQ(idx.distinct(), 4u);
+  // Keys below 0 and on both sides of 16 bits, in file order within each.
+  KeyIndex wide(std::vector<int32_t>{65536, -1, 65535, -70000, 65536, -1, INT32_MIN, -70000});
+  for (const auto& [key, traces] : std::vector<std::pair<int32_t, std::vector<int64_t>>>{
+           {INT32_MIN, {6}}, {-70000, {3, 7}}, {-1, {1, 5}}, {0, {2}}, {65536, {0, 4}}})
+    EXPECT_EQ(wide.find(key)->traces, traces) << key;
 }
 
 TEST(VelscanScan, ReceiverSpacingFromTheWordAt188) {
@@ -111,6 +116,10 @@ TEST(VelscanScan, HeaderWordsAndVaryingFold) {
     EXPECT_EQ(g->traces, want) << "cdp " << 40000 + c;
     first += s.folds[c];
   }
+  std::vector<int64_t> told;  // of 12 traces, from the start to the end; a stop ends it
+  ASSERT_TRUE(ScanSuFile(d / "f.su", [&](int64_t done, int64_t all) { return told.push_back(done * 100 + all), true; }));
+  EXPECT_EQ(told, (std::vector<int64_t>{12, 1212, 1212}));
+  EXPECT_EQ(ScanSuFile(d / "f.su", [](int64_t, int64_t) { return false; }).error(), d / "f.su" + ": not opened (stopped)");
   EXPECT_FALSE(ScanSuFile(d / "missing.su").ok());
   keld::testing::WriteText(d / "short.su", std::string(100, 'x'));
   EXPECT_FALSE(ScanSuFile(d / "short.su").ok());
