@@ -392,7 +392,9 @@ TEST_F(SegyWindows, ARecordOfAnotherSampleCountOrIntervalIsLeftOutWithItsReason)
     EXPECT_EQ(row.traces ? m : m.substr(0, row.said.size()), row.said) << m;
     auto su = ReadSuFile(out);
     EXPECT_EQ(su ? su->size() : 0u, row.traces);  // read through, each trace checked
-    if (!row.traces) EXPECT_EQ(w.ProgressBar1->value(), w.ProgressBar1->minimum() - 1);
+    if (!row.traces) {
+      EXPECT_EQ(w.ProgressBar1->value(), w.ProgressBar1->minimum() - 1);
+    }
     EXPECT_EQ(owners, std::vector<QWidget*>(owners.size(), &w));
     h->messages.while_shown = nullptr;
     fs::remove(out);

@@ -319,7 +319,9 @@ TEST(ClosesUnderBoxes, TheUserAnswersEveryBoxAndOnlyARunEndsWithTheWindow) {
       if (written >= 0) keld::testing::WriteText(out, "the output of last week");
       w->findChild<QPushButton*>(button)->click();
       EXPECT_TRUE(Settled() && w && w->isVisible());
-      if (written >= 0) EXPECT_EQ(FileLength(out).value_or(0), written);
+      if (written >= 0) {
+        EXPECT_EQ(FileLength(out).value_or(0), written);
+      }
       return boxes;
     };
   };
