@@ -64,8 +64,8 @@ TEST(OutputFiles, NewOutputsTakeTheUmasksModeAndReplacedOnesKeepTheirModeOwnerAn
   auto by_batch = [&](const std::string& out) {
     auto tmp = CreateFileBeside(out);
     ASSERT_TRUE(tmp.ok()) << tmp.error();
-    WriteText(*tmp, "new");
-    ASSERT_TRUE(MoveFileOver(*tmp, out).ok());
+    WriteText(tmp->path(), "new");
+    ASSERT_TRUE(MoveFileOver(tmp->path(), out).ok());
   };
   ASSERT_TRUE(WriteFileAtomic(d / "new1", std::string("new")).ok());
   by_batch(d / "new2");
@@ -106,10 +106,12 @@ TEST(OutputFiles, ALinkStaysALinkAndItsFileIsReplaced) {
   fs::create_symlink(d / "real/a.su", d / "a.su");
   fs::create_symlink("real/b.su", d / "b.su");  // relative, as users make them
   ASSERT_TRUE(WriteFileAtomic(d / "a.su", std::string("new a")).ok());
-  auto tmp = CreateFileBeside(d / "b.su");
-  ASSERT_TRUE(tmp.ok());
-  WriteText(*tmp, "new b");
-  ASSERT_TRUE(MoveFileOver(*tmp, d / "b.su").ok());
+  {
+    auto tmp = CreateFileBeside(d / "b.su");  // beside the file behind the link, and gone with it
+    ASSERT_TRUE(tmp.ok());
+    WriteText(tmp->path(), "new b");
+    ASSERT_TRUE(MoveFileOver(tmp->path(), d / "b.su").ok());
+  }
   for (const char* name : {"a.su", "b.su"}) {
     EXPECT_TRUE(fs::is_symlink(d / name)) << name;
     EXPECT_EQ(ReadText(d / ("real/" + std::string(name))), std::string("new ") + name[0]);
@@ -132,17 +134,18 @@ TEST(OutputFiles, TemporariesFitWhereverTheOutputsNameFits) {
     auto tmp = CreateFileBeside(out);
     ASSERT_TRUE(tmp.ok()) << tmp.error();
     // A temporary of the temporary, as a program run on it would make.
-    auto inner = CreateFileBeside(*tmp);
+    auto inner = CreateFileBeside(tmp->path());
     ASSERT_TRUE(inner.ok()) << inner.error();
-    const std::string shown = fs::path(*tmp).filename().string();
+    std::string shown;  // the hidden folder beside the output
+    for (const std::string& n : Names(d.path()))
+      if (n[0] == '.') shown = n;
     EXPECT_LE(shown.size(), 255u);
     EXPECT_EQ(shown[0], '.');
     // "." + a beginning of the name, cut between characters, + ".XXXXXX".
     const std::string kept = shown.substr(1, shown.size() - 8);
     EXPECT_EQ(name.compare(0, kept.size(), kept), 0);
     EXPECT_NE(kept.back(), '\xC3') << "cut inside a character";
-    ASSERT_TRUE(MoveFileOver(*inner, out).ok());
-    fs::remove(*tmp);
+    ASSERT_TRUE(MoveFileOver(inner->path(), out).ok());
   }
   EXPECT_EQ(Names(d.path()).size(), 3u);
 }
@@ -159,11 +162,11 @@ TEST(OutputFiles, AProcessEndedBySignalLeavesTheOldFileAndNoTemporary) {
     if (pid == 0) {
       AtomicFile f(d / "out.su");
       f.write(std::string(100000, 'x'));
-      (void)CreateFileBeside(d / "list.txt");
-      (void)CreateFileBeside(d / "new.txt");
+      auto list = CreateFileBeside(d / "list.txt");
+      auto added = CreateFileBeside(d / "new.txt");
       // An old output set aside while a batch writes a new one in its place.
       auto aside = CreateFileBeside(d / "stack.su");
-      if (aside && MoveFileOver(d / "stack.su", *aside)) RegisterSetAside(*aside, d / "stack.su");
+      if (aside && MoveFileOver(d / "stack.su", aside->path())) RegisterSetAside(aside->path(), d / "stack.su");
       WriteText(d / "stack.su", "half a new stack");
       ::kill(::getpid(), sig);
       ::pause();
@@ -219,9 +222,19 @@ TEST(OutputFiles, SignalsDuringTheCleanUpWaitForItsEnd) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       // The temporaries first: the clean-up removes them first, t0's first.
-      for (int i = 0; i < 3000; ++i) (void)CreateFileBeside(d / ("t" + std::to_string(i)));
+      for (int i = 0; i < 3000; ++i) {
+        const std::string t = d / (".t" + std::to_string(i) + ".tmp");
+        WriteText(t, "");
+        RegisterTemporary(t);
+      }
+      // The old outputs kept aside, their names freed for new ones.
+      std::vector<FileBeside> kept;
       for (const char* old : {"a.su", "b.su"})
-        if (MoveAside(d / old)) WriteText(d / old, "half a new one");
+        if (auto k = KeepBeside(d / old)) {
+          kept.push_back(std::move(k.value()));
+          fs::remove(d / old);
+          WriteText(d / old, "half a new one");
+        }
       pid_t tids[3] = {::gettid(), 0, 0};
       std::atomic<int> ready{0};
       for (int k = 1; k <= 2; ++k) std::thread([&, k] { tids[k] = ::gettid(); ++ready; for (;;) ::pause(); }).detach();
@@ -319,7 +332,7 @@ TEST(OutputFiles, ADiscStepThatNeverEndsDelaysTheCleanUpOnlyUpToItsBound) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     SetDiscStepWaitForTests(std::chrono::milliseconds(100));
-    (void)CreateFileBeside(d / "out.su");
+    auto temporary = CreateFileBeside(d / "out.su");
     std::thread([&] {
       DiscStep({}, [&] {
         char c = 0;
@@ -352,8 +365,8 @@ TEST(OutputFiles, ACommittedOutputOutlivesALaterSignal) {
     (void)WriteFileAtomic(d / "done.su", std::string("whole"));
     auto tmp = CreateFileBeside(d / "moved.su");
     if (tmp) {
-      WriteText(*tmp, "whole");
-      (void)MoveFileOver(*tmp, d / "moved.su");
+      WriteText(tmp->path(), "whole");
+      (void)MoveFileOver(tmp->path(), d / "moved.su");
     }
     ::kill(::getpid(), SIGTERM);
     ::_exit(0);
@@ -376,7 +389,16 @@ TEST(OutputFiles, ASignalAtAnyPointOfMakingATemporaryLeavesNothingBehind) {
        }},
       {"TempFolder", [](const std::string& d) { TempFolder run(d + "/run.XXXXXX"); }},
       {"KeepBeside", [](const std::string& d) { (void)KeepBeside(d + "/old.su"); }},
-      {"MoveAside", [](const std::string& d) { if (MoveAside(d + "/old.su")) WriteText(d + "/old.su", "new"); }}};
+      // Its name then freed for a new file, as a batch writing in its place
+      // would: held to the end (the child ends with _exit).
+      {"KeepBeside, the name freed", [](const std::string& d) {
+         static std::vector<FileBeside> held;
+         if (auto k = KeepBeside(d + "/old.su")) {
+           held.push_back(std::move(k.value()));
+           fs::remove(d + "/old.su");
+           WriteText(d + "/old.su", "new");
+         }
+       }}};
   for (const auto& [name, way] : ways) {
     int k = 1;
     for (; k < 40; ++k) {

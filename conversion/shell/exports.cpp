@@ -54,6 +54,12 @@ RunWork su2ascii2(ConversionContext& cx) {
     msg.ok("Channel numbers out of range: " + *first_text + ", " + *last_text, MsgIcon::Critical, kTitle);
     return {};
   }
+  // Every file the export would replace, checked before it runs.
+  for (int n = 1; n <= *last - *first + 1; ++n)
+    if (Status may = MayReplace(ChannelFileName(st.SU_File, n)); !may) {
+      msg.ok(may.error + "; no file written", MsgIcon::Critical, kTitle);
+      return {};
+    }
   return [&cx, file = st.SU_File, first = *first, last = *last](WorkRun& run) {
     auto r = ExportChannels(file, first, last, [&](int64_t, int64_t) { return run.keep_going(cx.sv.pump); });
     if (!r) return cx.sv.msg.ok(r.error(), Icon(run), kTitle);
@@ -95,6 +101,10 @@ RunWork su2Ascii(ConversionContext& cx) {
   auto first = CLng(Val(*first_text)), last = CLng(Val(*last_text));
   if (!first || !last) {
     msg.ok("Trace numbers out of range: " + *first_text + ", " + *last_text, MsgIcon::Critical, kTitle);
+    return {};
+  }
+  if (Status may = MayReplace(output); !may) {
+    msg.ok(may.error, MsgIcon::Critical, kTitle);
     return {};
   }
   // The proposed name is also the SU file's history file: never replace it

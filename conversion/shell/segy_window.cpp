@@ -307,6 +307,13 @@ void SegyWindow::Command2_Click() {
   cx_.st.Output_File = out;
   if (out.empty()) return;
   bool append = false, replace_old = false;
+  // A file the user may not replace is refused before anything is asked of it.
+  const auto refused = [&](const std::string& name) {
+    Status may = MayReplace(name);
+    if (!may) cx_.sv.msg.ok(may.error, MsgIcon::Critical, kTitle);
+    return !may;
+  };
+  if (refused(out)) return;
   if (Existe_file(out)) {
     // Yes: the new file takes the old one's place once it is made, whatever
     // it lacks, as it takes a free name.
@@ -317,6 +324,7 @@ void SegyWindow::Command2_Click() {
       out = BatchPath(Trim(*typed));
       cx_.st.Output_File = out;
       Text2->setText(Q(out));
+      if (refused(out)) return;
       if (Existe_file(out)) {
         if (n == 1 ||
             cx_.sv.msg.show("Output file name already exists, new file will be appended ?", MsgIcon::None,

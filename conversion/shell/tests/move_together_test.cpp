@@ -26,11 +26,12 @@ TEST(MoveTogether, ASignalAtAnyPointLeavesAllOldOrAllNewAndNoHiddenCopy) {
         k, [&] { WriteText(d / "out0", "0"), WriteText(d / "file2", "2"), fs::create_symlink("file2", d / "out2"); },
         [&] {
           std::vector<conversion::Move> moves;
+          std::vector<FileBeside> made;
           for (int i = 0; i < 3; ++i) {
             const std::string to = d / ("out" + std::to_string(i));
-            auto from = CreateFileBeside(to);
-            WriteText(*from, "new" + std::to_string(i));
-            moves.push_back({*from, to});
+            made.push_back(std::move(CreateFileBeside(to).value()));
+            WriteText(made.back().path(), "new" + std::to_string(i));
+            moves.push_back({made.back().path(), to});
           }
           (void)conversion::MoveTogether(moves);
         });
