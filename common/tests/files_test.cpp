@@ -13,6 +13,7 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "common/su_file.hpp"
 #include "platform/signals.hpp"
 #include "platform/temporaries.hpp"
+#include "common/testing/file_rights.hpp"
 #include "common/testing/signal_points.hpp"
 #include "common/testing/testsupport.hpp"
 #include "common/testing/wait_until.hpp"
@@ -51,6 +53,31 @@ class Umask {
  private:
   mode_t old_;
 };
+
+std::string Attribute(const std::string& path, const char* name) {
+  char buf[256];
+  const ssize_t n = ::lgetxattr(path.c_str(), name, buf, sizeof buf);
+  return n < 0 ? "(none)" : std::string(buf, static_cast<size_t>(n));
+}
+
+// The ways an output is replaced: written whole by this process, by an
+// outside program into a temporary then moved over it, and as one of
+// several files that take their names together.
+using Way = std::function<Status(const std::string& out, const std::string& text)>;
+const std::pair<const char*, Way> kWays[] = {
+    {"written whole", [](const std::string& out, const std::string& text) { return WriteFileAtomic(out, text); }},
+    {"by a batch",
+     [](const std::string& out, const std::string& text) {
+       auto tmp = CreateFileBeside(out);
+       if (!tmp) return Status::failure(tmp.error());
+       WriteText(tmp->path(), text);
+       return MoveFileOver(tmp->path(), out);
+     }},
+    {"with others", [](const std::string& out, const std::string& text) {
+       AtomicFile f(out);
+       auto beside = f.write(text) ? f.commit_beside() : Result<std::string>::failure(f.error());
+       return beside ? MoveFileOver(*beside, out) : Status::failure(beside.error());
+     }}};
 
 }  // namespace
 
@@ -96,6 +123,98 @@ TEST(OutputFiles, NewOutputsTakeTheUmasksModeAndReplacedOnesKeepTheirModeOwnerAn
     EXPECT_EQ(st.st_gid, gid) << way;
     EXPECT_EQ(st.st_mode & 07777, 0660u) << way;
   }
+}
+
+// Set-id bits stay with the owner, and the extended attributes go over, the
+// access ACL among them: user::rw-, user:5001:rw-, group::r--, mask::rw-,
+// other::--- in the kernel's layout (version 2, then each entry's tag,
+// permissions and id, little-endian), the mode's group bits being its mask.
+TEST(OutputFiles, ReplacedOutputsKeepTheirSetIdBitsAttributesAndAcl) {
+  const uint8_t acl_bytes[] = {2, 0, 0, 0, 0x01, 0, 6, 0, 0xff, 0xff, 0xff, 0xff, 0x02, 0, 6, 0, 0x89, 0x13, 0, 0,
+                               0x04, 0, 4, 0, 0xff, 0xff, 0xff, 0xff, 0x10, 0, 6, 0, 0xff, 0xff, 0xff, 0xff,
+                               0x20, 0, 0, 0, 0xff, 0xff, 0xff, 0xff};
+  const std::string acl(acl_bytes, acl_bytes + sizeof acl_bytes);
+  const bool root = ::geteuid() == 0;
+  bool attributes = true, acls = true;
+  for (const auto& [way, replace] : kWays)
+    for (const auto& [mode, with_acl] : {std::pair{04755u, false}, {02660u, true}}) {
+      SCOPED_TRACE(std::string(way) + (with_acl ? ", ACL" : ""));
+      TempDir d;
+      const std::string out = d / "old.su";
+      WriteText(out, "old");
+      if (root) ASSERT_EQ(::chown(out.c_str(), 4321, 8765), 0);
+      ASSERT_EQ(::chmod(out.c_str(), mode), 0);  // after the owner, which clears them
+      attributes = attributes && ::setxattr(out.c_str(), "user.survey", "line 7", 6, 0) == 0;
+      if (with_acl) acls = acls && ::setxattr(out.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+      ASSERT_TRUE(replace(out, "new").ok());
+      EXPECT_EQ(ReadText(out), "new");
+      EXPECT_EQ(ModeOf(out), mode);
+      struct stat st {};
+      ASSERT_EQ(::stat(out.c_str(), &st), 0);
+      EXPECT_EQ(st.st_uid, root ? 4321 : ::geteuid());
+      if (attributes) EXPECT_EQ(Attribute(out, "user.survey"), "line 7");
+      if (with_acl && acls) EXPECT_EQ(Attribute(out, "system.posix_acl_access"), acl);
+    }
+  if (!attributes || !acls) GTEST_SKIP() << "this file system takes no " << (attributes ? "ACL" : "user attribute");
+}
+
+// A file the user may not write (by its mode; root loses its override for
+// the while) is refused with its name, and not replaced, by every way.
+TEST(OutputFiles, AFileTheUserMayNotWriteIsRefusedNotReplaced) {
+  for (const auto& [way, replace] : kWays) {
+    TempDir d;
+    const std::string out = d / "theirs.su";
+    WriteText(out, "old");
+    ASSERT_EQ(::chmod(out.c_str(), 0444), 0);
+    keld::testing::WithoutFileOverride plain;
+    ASSERT_TRUE(plain.ok());
+    EXPECT_EQ(replace(out, "new").error, out + ": Permission denied") << way;
+    EXPECT_EQ(ReadText(out), "old") << way;
+    EXPECT_EQ(Names(d.path()), std::set<std::string>{"theirs.su"}) << way;
+  }
+}
+
+// Another user of a shared folder who, the moment a hidden name of the
+// writer's beside the output exists, moves it away and puts a link to a file
+// of the writer's in its place: every way writes the output whole and leaves
+// that file as it was, owner, mode and bytes. A name that leads elsewhere in
+// the writer's own folder (only the writer could do that) fails the run,
+// and the old output stays.
+TEST(OutputFiles, AHiddenNameSwappedForALinkChangesNothingThroughIt) {
+  const bool root = ::geteuid() == 0;
+  for (const auto& [way, replace] : kWays)
+    for (const bool inside : {false, true}) {
+      if (inside && std::string(way) == "by a batch") continue;  // the batch would follow the link: it is the writer
+      SCOPED_TRACE(std::string(way) + (inside ? ", inside" : ""));
+      TempDir d;
+      const std::string out = d / "out.su", mine = d / "mine";
+      WriteText(out, "old");
+      ASSERT_EQ(::chmod(out.c_str(), 0644), 0);
+      if (root) ASSERT_EQ(::chown(out.c_str(), 4321, 8765), 0);
+      WriteText(mine, "mine");
+      ASSERT_EQ(::chmod(mine.c_str(), 0600), 0);
+      SetBesideHookForTests([&](const std::string& path) {
+        if (inside) {
+          fs::remove(path);
+          fs::create_symlink(mine, path);
+          return;
+        }
+        for (const std::string& n : Names(d.path()))
+          if (n[0] == '.' && n.back() != '~') fs::rename(d / n, d / n + "~"), fs::create_symlink(mine, d / n);
+      });
+      const Status s = replace(out, "new");
+      SetBesideHookForTests(nullptr);
+      struct stat st {};
+      ASSERT_EQ(::stat(mine.c_str(), &st), 0);
+      EXPECT_EQ(ReadText(mine), "mine");
+      EXPECT_EQ(st.st_mode & 07777, 0600u);
+      EXPECT_EQ(st.st_uid, ::geteuid());
+      EXPECT_FALSE(fs::is_symlink(out));
+      EXPECT_EQ(ReadText(out), inside ? "old" : "new");
+      EXPECT_EQ(s.error, inside ? out + ": the hidden name of its new file was given to another file meanwhile; "
+                                        "nothing was done through it"
+                                : "");
+    }
 }
 
 TEST(OutputFiles, ALinkStaysALinkAndItsFileIsReplaced) {

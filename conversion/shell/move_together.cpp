@@ -96,8 +96,8 @@ Status MoveTogether(const std::vector<Move>& moves) {
       FlushFolderOf(t.file);
     } else {
       const std::string why = std::strerror(errno);
-      error += "\n" + moves[i].to + " holds the new file: its old one could not be put back (" + why +
-               ") and is kept as " + t.kept->leave();
+      error += "\n" + moves[i].to + ": its old file could not be put back (" + why + "): it is kept as " +
+               t.kept->leave();
     }
   }
   if (prepared && !targets[done].kept) ForgetTemporary(targets[done].file);
