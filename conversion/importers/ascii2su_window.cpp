@@ -201,6 +201,10 @@ RunWork Ascii2SuWindow::Convert() {
     msg.ok("Input file does not exists!", MsgIcon::Critical, kTitle);
     return {};
   }
+  if (Status may = MayReplace(out); !may) {
+    msg.ok(may.error, MsgIcon::Critical, kTitle);
+    return {};
+  }
   if (Existe_file(out) &&
       msg.show("Outfile name already exists, kill this file ?", MsgIcon::Question, MsgButtons::YesNo, kTitle) !=
           MsgAnswer::Yes)

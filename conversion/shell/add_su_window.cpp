@@ -111,6 +111,7 @@ void AddSuWindow::Command2_Click() {
   const int64_t wanted = static_cast<int64_t>(Val(Text3->text().toStdString()));
   std::vector<std::string> inputs;
   for (int i = 0; i < List1->count() && i < wanted; ++i) inputs.push_back(List1->item(i)->text().toStdString());
+  if (Status may = MayReplace(st.Output_File); !may) return msg.ok(may.error, MsgIcon::Critical, kTitle);
   if (Existe_file(st.Output_File)) {
     // An existing output is replaced only after both questions are answered
     // Yes, and then by the complete new file. Asked before the run: a close

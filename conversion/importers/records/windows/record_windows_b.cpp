@@ -229,6 +229,7 @@ void OyoWindow::Command1_Click() {
   const OyoParams p{*ch, *ns, Val(T(Text6)), linterger->isChecked()};
   std::string out = T(Text2);
   Remplace_Chaine(out, "//", "/");
+  if (Status may = keld::MayReplace(out); !may) return cx_.sv.msg.ok(may.error, MsgIcon::Critical, kTitle);
   if (Existe_file(out) &&
       cx_.sv.msg.show(out + " file name already exists, this will will remplaced !", MsgIcon::Question,
                       MsgButtons::OkCancel, kTitle) != MsgAnswer::Ok)
