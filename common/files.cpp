@@ -114,7 +114,7 @@ namespace {
 int MakeTemp(const std::string& folder, const std::string& stem, std::string& name, std::string& error) {
   int fd = -1;
   name = MakeRegistered(
-      folder + "/" + stem + ".XXXXXX", Leftover::Remove,
+      PatternBeside(folder + "/" + stem), Leftover::Remove,
       [&](const char* n) { return (fd = ::open(n, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600)) >= 0; });
   if (name.empty()) error = MakeError(folder);
   return name.empty() ? -1 : fd;
@@ -174,17 +174,6 @@ bool CopyBytes(int in, const std::function<bool(const char*, size_t)>& out) {
     if (!out(buf, static_cast<size_t>(n))) return false;
     at += n;
   }
-}
-
-bool WriteAll(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
 }
 
 }  // namespace
@@ -268,16 +257,6 @@ void FlushFolderOf(const std::string& path) {
   ::close(fd);
 }
 
-bool SyncFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool good = ::fsync(fd) == 0 || errno == EINVAL;  // EINVAL: a file system that does not sync
-  const int sync_errno = errno;
-  ::close(fd);
-  errno = sync_errno;
-  return good;
-}
-
 FileBeside::FileBeside(std::unique_ptr<OwnFolder> folder, std::string name)
     : folder_(std::move(folder)), name_(std::move(name)), path_(folder_->path(name_)) {}
 
@@ -292,19 +271,33 @@ std::string FileBeside::leave() {
   return (fs::path(folder_->keep()) / name_).string();
 }
 
-Result<FileBeside> CreateFileBeside(const std::string& target) {
+namespace {
+
+// A folder of this process's own beside the file `given` leads to, for a
+// file of that file's name (not made yet), once MayReplace lets it be
+// replaced. `target`: that file.
+Result<FileBeside> PlaceBeside(const std::string& given, std::string& target) {
   using R = Result<FileBeside>;
-  const std::string file = FileBehindLink(target), name = fs::path(file).filename().string();
-  if (name.empty()) return R::failure(target + ": no file name");
-  if (Status may = MayReplace(target); !may) return R::failure(may.error);
-  auto folder = OwnFolder::Beside(file, target);
+  target = FileBehindLink(given);
+  const std::string name = fs::path(target).filename().string();
+  if (name.empty()) return R::failure(given + ": no file name");
+  if (Status may = MayReplace(given); !may) return R::failure(may.error);
+  auto folder = OwnFolder::Beside(target, given);
   if (!folder) return R::failure(folder.error());
-  const int fd = ::openat((*folder)->fd(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return R::failure(target + ": " + std::strerror(errno));
+  return R(FileBeside(std::move(folder.value()), name));
+}
+
+}  // namespace
+
+Result<FileBeside> CreateFileBeside(const std::string& given) {
+  std::string target;
+  auto made = PlaceBeside(given, target);
+  if (!made) return made;
+  const int fd = ::openat(made->dir(), made->name().c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return Result<FileBeside>::failure(given + ": " + std::strerror(errno));
   ::close(fd);
-  FileBeside made(std::move(folder.value()), name);
-  CallBesideHook(made.path());
-  return R(std::move(made));
+  CallBesideHook(made->path());
+  return made;
 }
 
 Result<int> OpenUnnamedFile(const std::string& folder, const std::string& stem) {
@@ -326,35 +319,29 @@ void RemoveTemporary(const std::string& path) {
 
 Result<FileBeside> KeepBeside(const std::string& given) {
   using R = Result<FileBeside>;
-  const std::string target = FileBehindLink(given), name = fs::path(target).filename().string();
-  if (name.empty()) return R::failure(given + ": no file name");
-  if (Status may = MayReplace(given); !may) return R::failure(may.error);
-  auto folder = OwnFolder::Beside(target, given);
-  if (!folder) return R::failure(folder.error());
-  const int dir = (*folder)->fd();
-  FileBeside kept(std::move(folder.value()), name);
+  std::string target;
+  auto made = PlaceBeside(given, target);
+  if (!made) return made;
+  FileBeside kept = std::move(made.value());
   // Registered before it exists, and to be put back from the step that
   // makes it a whole copy of the old file: a kill at any moment removes a
   // half-made copy (with its folder), and never the only one.
   if (!Register(kept.path(), Leftover::Nothing, target))
     return R::failure(given + ": too many files are being written at once");
   // A hard link: the old file under both names from the first moment.
-  if (DiscStep({{kept.path(), Leftover::PutBack}},
-               [&] { return ::linkat(AT_FDCWD, target.c_str(), dir, name.c_str(), 0) == 0; })) {
-    CallBesideHook(kept.path());
-    return R(std::move(kept));
-  }
-  // No hard links here: a copy, with the old file's owner and mode.
-  const int in = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  const int out = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  bool good = in >= 0 && out >= 0 && CopyBytes(in, [&](const char* p, size_t n) { return WriteAll(out, p, n); });
-  if (good) TakeOverOwnerAndMode(out, target);
-  good = good && (::fsync(out) == 0 || errno == EINVAL);
-  const std::string why = std::strerror(errno);
-  for (int fd : {in, out})
+  if (!DiscStep({{kept.path(), Leftover::PutBack}},
+                [&] { return ::linkat(AT_FDCWD, target.c_str(), kept.dir(), kept.name().c_str(), 0) == 0; })) {
+    // No hard links here: a copy, with the old file's owner and mode.
+    std::error_code ec;
+    fs::copy_file(target, kept.path(), ec);
+    const int fd = ec ? -1 : ::open(kept.path().c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) TakeOverOwnerAndMode(fd, target);
+    const bool whole = fd >= 0 && (::fsync(fd) == 0 || errno == EINVAL);
+    const std::string why = ec ? ec.message() : std::strerror(errno);
     if (fd >= 0) ::close(fd);
-  if (!good) return R::failure(given + ": " + why);
-  DiscStep({{kept.path(), Leftover::PutBack}}, [] { return true; });  // whole now: put back if killed
+    if (!whole) return R::failure(given + ": " + why);
+    DiscStep({{kept.path(), Leftover::PutBack}}, [] { return true; });  // whole now: put back if killed
+  }
   CallBesideHook(kept.path());
   return R(std::move(kept));
 }

@@ -143,6 +143,9 @@ class FileBeside {
   // The name to give others: it leads to the file whatever becomes of the
   // folder's name in the output's folder.
   const std::string& path() const { return path_; }
+  // Its folder, open, and its name there.
+  int dir() const { return folder_->fd(); }
+  const std::string& name() const { return name_; }
   // The file stays where it is (the only copy of an old output that could
   // not be put back); its name under the folder's own name, to tell the user.
   std::string leave();
@@ -161,12 +164,6 @@ std::string FileBehindLink(const std::string& name);
 // the new name is there too after a power cut). As far as the file system
 // allows: a failure changes nothing that was written.
 void FlushFolderOf(const std::string& path);
-
-// Flushes the bytes of the file `path` to the disc (before its name is
-// published, or before an output written in place is said to be made, so
-// that a stick pulled at once does not hold an empty file). False, with
-// errno, when it cannot be opened or the flush fails.
-bool SyncFile(const std::string& path);
 
 // Gives standard input and standard output 64 KiB buffers (a stream of many
 // short traces then moves in few system calls); call before either is used.

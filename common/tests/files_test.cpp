@@ -142,7 +142,7 @@ TEST(OutputFiles, ReplacedOutputsKeepTheirSetIdBitsAttributesAndAcl) {
       TempDir d;
       const std::string out = d / "old.su";
       WriteText(out, "old");
-      if (root) ASSERT_EQ(::chown(out.c_str(), 4321, 8765), 0);
+      ASSERT_EQ(root ? ::chown(out.c_str(), 4321, 8765) : 0, 0);
       ASSERT_EQ(::chmod(out.c_str(), mode), 0);  // after the owner, which clears them
       attributes = attributes && ::setxattr(out.c_str(), "user.survey", "line 7", 6, 0) == 0;
       if (with_acl) acls = acls && ::setxattr(out.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
@@ -152,8 +152,8 @@ TEST(OutputFiles, ReplacedOutputsKeepTheirSetIdBitsAttributesAndAcl) {
       struct stat st {};
       ASSERT_EQ(::stat(out.c_str(), &st), 0);
       EXPECT_EQ(st.st_uid, root ? 4321 : ::geteuid());
-      if (attributes) EXPECT_EQ(Attribute(out, "user.survey"), "line 7");
-      if (with_acl && acls) EXPECT_EQ(Attribute(out, "system.posix_acl_access"), acl);
+      EXPECT_EQ(Attribute(out, "user.survey"), attributes ? "line 7" : "(none)");
+      EXPECT_EQ(Attribute(out, "system.posix_acl_access"), with_acl && acls ? acl : "(none)");
     }
   if (!attributes || !acls) GTEST_SKIP() << "this file system takes no " << (attributes ? "ACL" : "user attribute");
 }
@@ -190,7 +190,7 @@ TEST(OutputFiles, AHiddenNameSwappedForALinkChangesNothingThroughIt) {
       const std::string out = d / "out.su", mine = d / "mine";
       WriteText(out, "old");
       ASSERT_EQ(::chmod(out.c_str(), 0644), 0);
-      if (root) ASSERT_EQ(::chown(out.c_str(), 4321, 8765), 0);
+      ASSERT_EQ(root ? ::chown(out.c_str(), 4321, 8765) : 0, 0);
       WriteText(mine, "mine");
       ASSERT_EQ(::chmod(mine.c_str(), 0600), 0);
       SetBesideHookForTests([&](const std::string& path) {
