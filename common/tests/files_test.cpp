@@ -60,6 +60,14 @@ std::string Attribute(const std::string& path, const char* name) {
   return n < 0 ? "(none)" : std::string(buf, static_cast<size_t>(n));
 }
 
+// A file as a user finds it: bytes, mode, owner, a user attribute, the ACL.
+std::string StateOf(const std::string& path) {
+  struct stat st {};
+  ::lstat(path.c_str(), &st);
+  return ReadText(path) + "|" + std::to_string(st.st_mode & 07777) + "|" + std::to_string(st.st_uid) + "|" +
+         Attribute(path, "user.survey") + "|" + Attribute(path, "system.posix_acl_access");
+}
+
 // The ways an output is replaced: written whole by this process, by an
 // outside program into a temporary then moved over it, and as one of
 // several files that take their names together.
@@ -130,32 +138,24 @@ TEST(OutputFiles, NewOutputsTakeTheUmasksModeAndReplacedOnesKeepTheirModeOwnerAn
 // other::--- in the kernel's layout (version 2, then each entry's tag,
 // permissions and id, little-endian), the mode's group bits being its mask.
 TEST(OutputFiles, ReplacedOutputsKeepTheirSetIdBitsAttributesAndAcl) {
-  const uint8_t acl_bytes[] = {2, 0, 0, 0, 0x01, 0, 6, 0, 0xff, 0xff, 0xff, 0xff, 0x02, 0, 6, 0, 0x89, 0x13, 0, 0,
-                               0x04, 0, 4, 0, 0xff, 0xff, 0xff, 0xff, 0x10, 0, 6, 0, 0xff, 0xff, 0xff, 0xff,
-                               0x20, 0, 0, 0, 0xff, 0xff, 0xff, 0xff};
-  const std::string acl(acl_bytes, acl_bytes + sizeof acl_bytes);
-  const bool root = ::geteuid() == 0;
-  bool attributes = true, acls = true;
+  const uint8_t acl[] = {2, 0, 0, 0, 1, 0, 6, 0, 255, 255, 255, 255, 2, 0, 6, 0, 0x89, 0x13, 0, 0, 4, 0, 4, 0,
+                         255, 255, 255, 255, 0x10, 0, 6, 0, 255, 255, 255, 255, 0x20, 0, 0, 0, 255, 255, 255, 255};
+  bool attributes = true;
   for (const auto& [way, replace] : kWays)
     for (const auto& [mode, with_acl] : {std::pair{04755u, false}, {02660u, true}}) {
-      SCOPED_TRACE(std::string(way) + (with_acl ? ", ACL" : ""));
+      SCOPED_TRACE(way);
       TempDir d;
       const std::string out = d / "old.su";
       WriteText(out, "old");
-      ASSERT_EQ(root ? ::chown(out.c_str(), 4321, 8765) : 0, 0);
+      ASSERT_EQ(::geteuid() == 0 ? ::chown(out.c_str(), 4321, 8765) : 0, 0);
       ASSERT_EQ(::chmod(out.c_str(), mode), 0);  // after the owner, which clears them
-      attributes = attributes && ::setxattr(out.c_str(), "user.survey", "line 7", 6, 0) == 0;
-      if (with_acl) acls = acls && ::setxattr(out.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+      attributes = ::setxattr(out.c_str(), "user.survey", "line 7", 6, 0) == 0 &&
+                   (!with_acl || ::setxattr(out.c_str(), "system.posix_acl_access", acl, sizeof acl, 0) == 0);
+      const std::string was = StateOf(out);
       ASSERT_TRUE(replace(out, "new").ok());
-      EXPECT_EQ(ReadText(out), "new");
-      EXPECT_EQ(ModeOf(out), mode);
-      struct stat st {};
-      ASSERT_EQ(::stat(out.c_str(), &st), 0);
-      EXPECT_EQ(st.st_uid, root ? 4321 : ::geteuid());
-      EXPECT_EQ(Attribute(out, "user.survey"), attributes ? "line 7" : "(none)");
-      EXPECT_EQ(Attribute(out, "system.posix_acl_access"), with_acl && acls ? acl : "(none)");
+      EXPECT_EQ(StateOf(out), "new" + was.substr(3));
     }
-  if (!attributes || !acls) GTEST_SKIP() << "this file system takes no " << (attributes ? "ACL" : "user attribute");
+  if (!attributes) GTEST_SKIP() << "this file system takes no user attribute or ACL: kept where it takes them";
 }
 
 // A file the user may not write (by its mode; root loses its override for
@@ -166,10 +166,11 @@ TEST(OutputFiles, AFileTheUserMayNotWriteIsRefusedNotReplaced) {
     const std::string out = d / "theirs.su";
     WriteText(out, "old");
     ASSERT_EQ(::chmod(out.c_str(), 0444), 0);
+    const std::string was = StateOf(out);
     keld::testing::WithoutFileOverride plain;
     ASSERT_TRUE(plain.ok());
     EXPECT_EQ(replace(out, "new").error, out + ": Permission denied") << way;
-    EXPECT_EQ(ReadText(out), "old") << way;
+    EXPECT_EQ(StateOf(out), was) << way;
     EXPECT_EQ(Names(d.path()), std::set<std::string>{"theirs.su"}) << way;
   }
 }
@@ -181,7 +182,6 @@ TEST(OutputFiles, AFileTheUserMayNotWriteIsRefusedNotReplaced) {
 // the writer's own folder (only the writer could do that) fails the run,
 // and the old output stays.
 TEST(OutputFiles, AHiddenNameSwappedForALinkChangesNothingThroughIt) {
-  const bool root = ::geteuid() == 0;
   for (const auto& [way, replace] : kWays)
     for (const bool inside : {false, true}) {
       if (inside && std::string(way) == "by a batch") continue;  // the batch would follow the link: it is the writer
@@ -189,28 +189,19 @@ TEST(OutputFiles, AHiddenNameSwappedForALinkChangesNothingThroughIt) {
       TempDir d;
       const std::string out = d / "out.su", mine = d / "mine";
       WriteText(out, "old");
-      ASSERT_EQ(::chmod(out.c_str(), 0644), 0);
-      ASSERT_EQ(root ? ::chown(out.c_str(), 4321, 8765) : 0, 0);
       WriteText(mine, "mine");
-      ASSERT_EQ(::chmod(mine.c_str(), 0600), 0);
+      ASSERT_EQ(::geteuid() == 0 ? ::chown(out.c_str(), 4321, 8765) : 0, 0);
+      ASSERT_EQ(::chmod(out.c_str(), 0644) | ::chmod(mine.c_str(), 0600), 0);
+      const std::string out_was = StateOf(out), mine_was = StateOf(mine);
       SetBesideHookForTests([&](const std::string& path) {
-        if (inside) {
-          fs::remove(path);
-          fs::create_symlink(mine, path);
-          return;
-        }
+        if (inside) return (void)fs::remove(path), fs::create_symlink(mine, path);
         for (const std::string& n : Names(d.path()))
           if (n[0] == '.' && n.back() != '~') fs::rename(d / n, d / n + "~"), fs::create_symlink(mine, d / n);
       });
       const Status s = replace(out, "new");
       SetBesideHookForTests(nullptr);
-      struct stat st {};
-      ASSERT_EQ(::stat(mine.c_str(), &st), 0);
-      EXPECT_EQ(ReadText(mine), "mine");
-      EXPECT_EQ(st.st_mode & 07777, 0600u);
-      EXPECT_EQ(st.st_uid, ::geteuid());
-      EXPECT_FALSE(fs::is_symlink(out));
-      EXPECT_EQ(ReadText(out), inside ? "old" : "new");
+      EXPECT_EQ(StateOf(mine), mine_was);
+      EXPECT_EQ(StateOf(out), inside ? out_was : "new" + out_was.substr(3));
       EXPECT_EQ(s.error, inside ? out + ": the hidden name of its new file was given to another file meanwhile; "
                                         "nothing was done through it"
                                 : "");

@@ -65,11 +65,8 @@ TEST(MoveTogether, InAStickyFolderAColleaguesFileIsRefusedAndNothingIsLeft) {
   WriteText(out0, "theirs");
   ASSERT_EQ(::chown(out0.c_str(), 4321, 4321) | ::chmod(out0.c_str(), 0666), 0);
   ASSERT_EQ(::chown(shared.c_str(), 4322, 4322) | ::chmod(shared.c_str(), 01777), 0);
-  std::vector<conversion::Move> moves;
-  for (const char* n : {"new0", "new1"}) {
-    WriteText(d / "mine/" + n, n);
-    moves.push_back({d / "mine/" + n, moves.empty() ? out0 : out1});
-  }
+  WriteText(d / "mine/new0", "new"), WriteText(d / "mine/new1", "new");
+  const std::vector<conversion::Move> moves{{d / "mine/new0", out0}, {d / "mine/new1", out1}};
   keld::testing::WithoutFileOverride plain;
   ASSERT_TRUE(plain.ok());
   EXPECT_EQ(conversion::MoveTogether(moves).error, out0 + ": Operation not permitted");
@@ -86,13 +83,10 @@ TEST(MoveTogether, AnOldFileThatCannotGoBackIsNamedWhereItIsKept) {
   keld::testing::TempDir d;
   for (const char* n : {"out0", "out1"}) WriteText(d / n, std::string("old ") + n);
   fs::create_directory(d / "out2");  // its move fails
+  fs::create_directory(d / "mine");
   std::vector<conversion::Move> moves;
-  std::vector<FileBeside> made;
-  for (const char* n : {"out0", "out1", "out2"}) {
-    made.push_back(std::move(CreateFileBeside(d / "x").value()));
-    WriteText(made.back().path(), std::string("new ") + n);
-    moves.push_back({made.back().path(), d / n});
-  }
+  for (const char* n : {"out0", "out1", "out2"})
+    WriteText(d / "mine/" + n, "new"), moves.push_back({d / "mine/" + n, d / n});
   int kept = 0;  // out1's old file kept: out0 has its new one, whose name a folder takes
   SetBesideHookForTests([&](const std::string&) {
     if (++kept == 2) fs::remove(d / "out0"), fs::create_directories(d / "out0/taken");
