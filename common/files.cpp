@@ -260,6 +260,14 @@ void FlushFolderOf(const std::string& path) {
 FileBeside::FileBeside(std::unique_ptr<OwnFolder> folder, std::string name)
     : folder_(std::move(folder)), name_(std::move(name)), path_(folder_->path(name_)) {}
 
+FileBeside& FileBeside::operator=(FileBeside&& other) noexcept {
+  FileBeside gone(std::move(*this));
+  folder_ = std::move(other.folder_);
+  name_ = std::move(other.name_);
+  path_ = std::move(other.path_);
+  return *this;
+}
+
 FileBeside::~FileBeside() {
   if (!folder_) return;
   ForgetTemporary(path_);  // a second name to be put back, no longer wanted

@@ -138,7 +138,7 @@ class FileBeside {
  public:
   FileBeside(std::unique_ptr<OwnFolder> folder, std::string name);
   FileBeside(FileBeside&&) noexcept = default;
-  FileBeside& operator=(FileBeside&&) noexcept = default;
+  FileBeside& operator=(FileBeside&& other) noexcept;  // the file it held goes
   ~FileBeside();
   // The name to give others: it leads to the file whatever becomes of the
   // folder's name in the output's folder.
