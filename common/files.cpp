@@ -5,10 +5,14 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <functional>
 #include <system_error>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "platform/temporaries.hpp"
@@ -104,48 +108,15 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 namespace {
 
-// The longest file name the folder takes (255 on the usual file systems).
-size_t NameMax(const fs::path& dir) {
-  const long n = ::pathconf(dir.c_str(), _PC_NAME_MAX);
-  return n > 0 ? static_cast<size_t>(n) : 255;
-}
-
-// The name pattern of a second name beside `target`: "." + its name + "." +
-// "XXXXXX" for a unique ending. When the target's name is as long as the
-// folder allows, the end of its name is cut (at a character boundary) before
-// the ending, so a temporary fits wherever its output fits, and a temporary
-// of a temporary too.
-std::string PatternBeside(const std::string& target) {
-  fs::path t(target);
-  fs::path dir = t.has_parent_path() ? t.parent_path() : fs::path(".");
-  std::string file = t.filename().string();
-  const std::string ending = ".XXXXXX";
-  const size_t room = NameMax(dir) - 1 - ending.size();
-  if (file.size() > room) {
-    size_t cut = room;
-    while (cut > 0 && (static_cast<unsigned char>(file[cut]) & 0xC0) == 0x80) --cut;
-    file.resize(cut);
-  }
-  return (dir / ("." + file + ending)).string();
-}
-
-// Why a name beside `target` could not be made, from MakeRegistered's errno.
-std::string MakeError(const std::string& target) {
-  if (errno == ENOBUFS) return target + ": too many files are being written at once";
-  return target + ": " + std::strerror(errno);
-}
-
-// A new file beside `target` (mode 0600, open for reading and writing, closed
-// on exec), registered as a temporary from the moment it exists, with
-// `original` kept for a later PutBack; its descriptor, or -1 with `error`
-// set, naming `shown` when one is given (the name the user gave), else `target`.
-int MakeTemp(const std::string& target, std::string& name, std::string& error, const std::string& original = {},
-             const std::string& shown = {}) {
+// A new file in `folder` under a registered name made from `stem` (mode
+// 0600, open for reading and writing, closed on exec): its descriptor, or
+// -1 with `error` naming the folder.
+int MakeTemp(const std::string& folder, const std::string& stem, std::string& name, std::string& error) {
   int fd = -1;
   name = MakeRegistered(
-      PatternBeside(target), Leftover::Remove,
-      [&](const char* n) { return (fd = ::open(n, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600)) >= 0; }, original);
-  if (name.empty()) error = MakeError(shown.empty() ? target : shown);
+      PatternBeside(folder + "/" + stem), Leftover::Remove,
+      [&](const char* n) { return (fd = ::open(n, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600)) >= 0; });
+  if (name.empty()) error = MakeError(folder);
   return name.empty() ? -1 : fd;
 }
 
@@ -157,6 +128,52 @@ int OpenTmpFile(const std::string& folder) {
   // EISDIR: a kernel without unnamed files; EINVAL: a file system.
   if (fd < 0 && (errno == EISDIR || errno == EINVAL)) errno = EOPNOTSUPP;
   return fd;
+}
+
+// What a writer says when a name it made leads to another file than its
+// own: someone put it there, and nothing is done through it.
+std::string Swapped(const std::string& shown) {
+  return shown + ": the hidden name of its new file was given to another file meanwhile; nothing was done through it";
+}
+
+// Whether this process may rename or remove another user's file in a folder
+// with the sticky bit (CAP_FOWNER, which root has unless it dropped it).
+bool OverridesStickyFolders() {
+  __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct caps[2]{};
+  if (::syscall(SYS_capget, &head, caps) != 0) return ::geteuid() == 0;
+  return (caps[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))) != 0;
+}
+
+// The extended attributes of the file `from` onto the file open as `fd`,
+// each where this process may set it. A program's capabilities stay behind:
+// they belong to that program's bytes, and a write drops them too.
+void CopyAttributes(const std::string& from, int fd) {
+  const ssize_t size = ::llistxattr(from.c_str(), nullptr, 0);
+  if (size <= 0) return;
+  std::vector<char> names(static_cast<size_t>(size)), value;
+  const ssize_t n = ::llistxattr(from.c_str(), names.data(), names.size());
+  for (ssize_t at = 0; at < n; at += static_cast<ssize_t>(std::strlen(names.data() + at)) + 1) {
+    const char* name = names.data() + at;
+    if (std::strcmp(name, "security.capability") == 0) continue;
+    const ssize_t length = ::lgetxattr(from.c_str(), name, nullptr, 0);
+    if (length < 0) continue;
+    value.resize(static_cast<size_t>(length));
+    const ssize_t got = ::lgetxattr(from.c_str(), name, value.data(), value.size());
+    if (got >= 0) (void)::fsetxattr(fd, name, value.data(), static_cast<size_t>(got), 0);
+  }
+}
+
+// The bytes of the file open as `in` from its start, written to `out`.
+bool CopyBytes(int in, const std::function<bool(const char*, size_t)>& out) {
+  char buf[1 << 16];
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(in, buf, sizeof buf, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n == 0;
+    if (!out(buf, static_cast<size_t>(n))) return false;
+    at += n;
+  }
 }
 
 }  // namespace
@@ -183,35 +200,41 @@ unsigned NewFileMode() {
   return 0666 & ~mask;
 }
 
-namespace {
-// The mode the output takes: the old file's when it replaces one, else a new
-// file's.
-mode_t OutputMode(const std::string& target) {
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
-  return NewFileMode();
+// A colleague's save into a shared folder leaves the file in the folder's
+// group with its write access and ACL; the owner goes only where this
+// process may give it (root), the group where it belongs to it, else the
+// file stays ours. Owner first: a change of owner clears the set-id bits the
+// mode gives back last, after the ACL, whose mask the mode's group bits are.
+void TakeOverOwnerAndMode(int fd, const std::string& target) {
+  struct stat old {};
+  const bool replaces = ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  if (replaces && ::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  if (replaces) CopyAttributes(target, fd);
+  (void)::fchmod(fd, replaces ? old.st_mode & 07777 : NewFileMode());
 }
 
-// Gives the file open as `fd` (or named `path` when fd is -1) the owner,
-// group and mode of the file it replaces, `target`, or a new file's mode. A
-// colleague's save into a shared folder then leaves the file in the folder's
-// group with its write access; the owner goes only where this process may
-// give it (root), the group where it belongs to it, else the file stays ours.
-// Owner first: a change of owner clears the set-id bits the mode gives back.
-void TakeOverOwnerAndMode(int fd, const std::string& path, const std::string& target) {
-  struct stat old {};
-  const bool replaces = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-  auto chown_to = [&](uid_t uid, gid_t gid) {
-    return fd >= 0 ? ::fchown(fd, uid, gid) == 0 : ::chown(path.c_str(), uid, gid) == 0;
-  };
-  if (replaces && !chown_to(old.st_uid, old.st_gid)) chown_to(static_cast<uid_t>(-1), old.st_gid);
-  const mode_t mode = replaces ? old.st_mode & 07777 : NewFileMode();
-  if (fd >= 0)
-    ::fchmod(fd, mode);
-  else
-    ::chmod(path.c_str(), mode);
+Status MayWrite(const std::string& name) {
+  const std::string file = FileBehindLink(name);
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) != 0) return Status::good();  // no file there: nothing to refuse
+  // The effective user's rights, as a write would meet them (root's too).
+  if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM))
+    return Status::failure(name + ": " + std::strerror(errno));
+  return Status::good();
 }
-}  // namespace
+
+Status MayReplace(const std::string& name) {
+  if (Status w = MayWrite(name); !w) return w;
+  const std::string file = FileBehindLink(name);
+  const fs::path parent = fs::path(file).parent_path();
+  struct stat st {}, dir {};
+  if (::lstat(file.c_str(), &st) != 0 || ::stat(parent.empty() ? "." : parent.c_str(), &dir) != 0)
+    return Status::good();
+  const uid_t me = ::geteuid();
+  if ((dir.st_mode & S_ISVTX) && st.st_uid != me && dir.st_uid != me && !OverridesStickyFolders())
+    return Status::failure(name + ": " + std::strerror(EPERM));
+  return Status::good();
+}
 
 std::string FileBehindLink(const std::string& name) {
   // Link by link, so a link whose file is gone still leads to where that
@@ -234,25 +257,55 @@ void FlushFolderOf(const std::string& path) {
   ::close(fd);
 }
 
-bool SyncFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool good = ::fsync(fd) == 0 || errno == EINVAL;  // EINVAL: a file system that does not sync
-  const int sync_errno = errno;
-  ::close(fd);
-  errno = sync_errno;
-  return good;
+FileBeside::FileBeside(std::unique_ptr<OwnFolder> folder, std::string name)
+    : folder_(std::move(folder)), name_(std::move(name)), path_(folder_->path(name_)) {}
+
+FileBeside& FileBeside::operator=(FileBeside&& other) noexcept {
+  FileBeside gone(std::move(*this));
+  folder_ = std::move(other.folder_);
+  name_ = std::move(other.name_);
+  path_ = std::move(other.path_);
+  return *this;
 }
 
-Result<std::string> CreateFileBeside(const std::string& target) {
-  if (fs::path(target).filename().empty()) return Result<std::string>::failure(target + ": no file name");
-  std::string name, error;
-  const int fd = MakeTemp(target, name, error);
-  if (fd < 0) return Result<std::string>::failure(error);
-  // Writable by its maker whatever the old file's mode, since a batch writes it.
-  ::fchmod(fd, OutputMode(target) | S_IWUSR);
+FileBeside::~FileBeside() {
+  if (!folder_) return;
+  ForgetTemporary(path_);  // a second name to be put back, no longer wanted
+  folder_.reset();         // what is in it goes with it
+}
+
+std::string FileBeside::leave() {
+  ForgetTemporary(path_);
+  return (fs::path(folder_->keep()) / name_).string();
+}
+
+namespace {
+
+// A folder of this process's own beside the file `given` leads to, for a
+// file of that file's name (not made yet), once MayReplace lets it be
+// replaced. `target`: that file.
+Result<FileBeside> PlaceBeside(const std::string& given, std::string& target) {
+  using R = Result<FileBeside>;
+  target = FileBehindLink(given);
+  const std::string name = fs::path(target).filename().string();
+  if (name.empty()) return R::failure(given + ": no file name");
+  if (Status may = MayReplace(given); !may) return R::failure(may.error);
+  auto folder = OwnFolder::Beside(target, given);
+  if (!folder) return R::failure(folder.error());
+  return R(FileBeside(std::move(folder.value()), name));
+}
+
+}  // namespace
+
+Result<FileBeside> CreateFileBeside(const std::string& given) {
+  std::string target;
+  auto made = PlaceBeside(given, target);
+  if (!made) return made;
+  const int fd = ::openat(made->dir(), made->name().c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return Result<FileBeside>::failure(given + ": " + std::strerror(errno));
   ::close(fd);
-  return name;
+  CallBesideHook(made->path());
+  return made;
 }
 
 Result<int> OpenUnnamedFile(const std::string& folder, const std::string& stem) {
@@ -260,57 +313,11 @@ Result<int> OpenUnnamedFile(const std::string& folder, const std::string& stem) 
   if (fd >= 0) return fd;
   if (errno != EOPNOTSUPP) return Result<int>::failure(folder + ": " + std::strerror(errno));
   std::string name, error;
-  fd = MakeTemp(folder + "/" + stem, name, error);  // 0600, never wider
+  fd = MakeTemp(folder, stem, name, error);  // 0600, never wider
   if (fd < 0) return Result<int>::failure(error);
   RemoveTemporary(name);
   return fd;
 }
-
-namespace {
-
-// The target under a second name beside it, registered to be moved back by a
-// killed process; with free_name the target's own name is freed as well.
-// The second name is registered before it exists, and is to be put back from
-// the step that makes it a copy of the old file: a kill at any moment removes
-// a half-made copy, and never the only one.
-Result<std::string> SetAside(const std::string& given, bool free_name) {
-  using R = Result<std::string>;
-  const std::string target = FileBehindLink(given);
-  if (fs::path(target).filename().empty()) return R::failure(target + ": no file name");
-  // A hard link: the old file under both names from the first moment.
-  std::string name = MakeRegistered(
-      PatternBeside(target), Leftover::PutBack, [&](const char* n) { return ::link(target.c_str(), n) == 0; }, target);
-  if (name.empty()) {
-    if (errno == ENOBUFS) return R::failure(MakeError(target));
-    // No hard links here: a new file holds the name, then takes the old
-    // file's place (the name to be freed) or a copy of it.
-    std::string error;
-    const int fd = MakeTemp(target, name, error, target);
-    if (fd < 0) return R::failure(error);
-    ::close(fd);
-    if (free_name) {
-      if (DiscStep({{name, Leftover::PutBack}}, [&] { return std::rename(target.c_str(), name.c_str()) == 0; }))
-        return name;
-      const std::string why = std::strerror(errno);
-      RemoveTemporary(name);
-      return R::failure(target + ": " + why);
-    }
-    std::error_code ec;
-    fs::copy_file(target, name, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-      RemoveTemporary(name);
-      return R::failure(target + ": " + ec.message());
-    }
-    DiscStep({{name, Leftover::PutBack}}, [] { return true; });  // whole now: put back if killed
-    return name;
-  }
-  if (!free_name || ::unlink(target.c_str()) == 0) return name;
-  const std::string why = std::strerror(errno);
-  RemoveTemporary(name);
-  return R::failure(target + ": " + why);
-}
-
-}  // namespace
 
 void RemoveTemporary(const std::string& path) {
   std::error_code ec;
@@ -318,9 +325,34 @@ void RemoveTemporary(const std::string& path) {
   ForgetTemporary(path);
 }
 
-Result<std::string> KeepBeside(const std::string& target) { return SetAside(target, false); }
-
-Result<std::string> MoveAside(const std::string& target) { return SetAside(target, true); }
+Result<FileBeside> KeepBeside(const std::string& given) {
+  using R = Result<FileBeside>;
+  std::string target;
+  auto made = PlaceBeside(given, target);
+  if (!made) return made;
+  FileBeside kept = std::move(made.value());
+  // Registered before it exists, and to be put back from the step that
+  // makes it a whole copy of the old file: a kill at any moment removes a
+  // half-made copy (with its folder), and never the only one.
+  if (!Register(kept.path(), Leftover::Nothing, target))
+    return R::failure(given + ": too many files are being written at once");
+  // A hard link: the old file under both names from the first moment.
+  if (!DiscStep({{kept.path(), Leftover::PutBack}},
+                [&] { return ::linkat(AT_FDCWD, target.c_str(), kept.dir(), kept.name().c_str(), 0) == 0; })) {
+    // No hard links here: a copy, with the old file's owner and mode.
+    std::error_code ec;
+    fs::copy_file(target, kept.path(), ec);
+    const int fd = ec ? -1 : ::open(kept.path().c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) TakeOverOwnerAndMode(fd, target);
+    const bool whole = fd >= 0 && (::fsync(fd) == 0 || errno == EINVAL);
+    const std::string why = ec ? ec.message() : std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    if (!whole) return R::failure(given + ": " + why);
+    DiscStep({{kept.path(), Leftover::PutBack}}, [] { return true; });  // whole now: put back if killed
+  }
+  CallBesideHook(kept.path());
+  return R(std::move(kept));
+}
 
 namespace {
 
@@ -345,6 +377,8 @@ int OpenUnnamedBeside(const std::string& dest) {
   return OpenTmpFile(parent.empty() ? "." : parent.string());
 }
 
+std::string FdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
 }  // namespace
 
 AtomicFile::AtomicFile(std::string target) : target_(std::move(target)), dest_(FileBehindLink(target_)) {
@@ -359,17 +393,35 @@ AtomicFile::AtomicFile(std::string target) : target_(std::move(target)), dest_(F
     error_ = target_ + ": no file name";
     return;
   }
+  if (Status may = MayReplace(target_); !may) {
+    error_ = may.error;
+    return;
+  }
   // The new file has no name until it is whole (commit): a run ended in any
   // way, SIGKILL or a power cut included, leaves nothing of it. Where the
   // file system makes no such file, it is written under a name of its own
-  // beside the target, which the clean-up of the signals it can catch removes.
+  // in a folder of its own beside the target, which the clean-up of the
+  // signals it can catch removes.
   int fd = OpenUnnamedBeside(dest_);
   if (fd < 0 && errno != EOPNOTSUPP) {
     error_ = target_ + ": " + std::strerror(errno);  // a failure names the link, as the user gave it
     return;
   }
-  if (fd < 0) fd = MakeTemp(dest_, temp_, error_, {}, target_);
-  if (fd < 0) return;
+  if (fd < 0) {
+    auto folder = OwnFolder::Beside(dest_, target_);
+    if (!folder) {
+      error_ = folder.error();
+      return;
+    }
+    folder_ = std::move(folder.value());
+    temp_ = fs::path(dest_).filename().string();
+    fd = ::openat(folder_->fd(), temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      error_ = target_ + ": " + std::strerror(errno);
+      discard();
+      return;
+    }
+  }
   fp_ = fdopen(fd, "wb");
   if (!fp_) {
     error_ = target_ + ": " + std::strerror(errno);
@@ -405,28 +457,40 @@ void UseLargeStandardBuffers() {
   std::setvbuf(stdout, out, _IOFBF, sizeof out);
 }
 
-bool AtomicFile::link_as(const std::string& name) {
-  const std::string proc = "/proc/self/fd/" + std::to_string(::fileno(fp_));
-  return ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+bool AtomicFile::name_beside() {
+  auto folder = OwnFolder::Beside(dest_, target_);
+  if (!folder) {
+    error_ = folder.error();
+    return false;
+  }
+  folder_ = std::move(folder.value());
+  temp_ = fs::path(dest_).filename().string();
+  if (::linkat(AT_FDCWD, FdPath(::fileno(fp_)).c_str(), folder_->fd(), temp_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    error_ = target_ + ": " + std::strerror(errno);
+    return false;
+  }
+  CallBesideHook(folder_->path(temp_));
+  return true;
 }
 
 bool AtomicFile::link_in(const std::vector<LeftoverChange>& with) {
-  // Where no file stands, the new one takes the name at once.
-  if (DiscStep(with, [&] { return link_as(dest_); })) return true;
-  if (errno != EEXIST) return false;
-  // Else a name beside the old file, renamed over it the next moment; a
-  // killed process can leave only that whole file there, and a clean-up
-  // removes it.
-  const std::string name =
-      MakeRegistered(PatternBeside(dest_), Leftover::Remove, [&](const char* n) { return link_as(n); });
-  if (name.empty()) return false;
-  if (DiscStep(with, [&] { return std::rename(name.c_str(), dest_.c_str()) == 0; })) {
-    ForgetTemporary(name);
-    return true;
+  const int fd = ::fileno(fp_);
+  // Where no file stands, the unnamed file takes the name at once.
+  if (temp_.empty()) {
+    const std::string proc = FdPath(fd);
+    if (DiscStep(with, [&] {
+          return ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, dest_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        }))
+      return true;
+    if (errno != EEXIST) return error_ = target_ + ": " + std::strerror(errno), false;
+    if (!name_beside()) return false;
   }
-  const int why = errno;
-  RemoveTemporary(name);
-  errno = why;
+  // Else it is renamed over the old file from its own folder, which nobody
+  // else can enter, once its name there is known to be this file.
+  if (!NameLeadsTo(folder_->fd(), temp_, fd)) return error_ = Swapped(target_), false;
+  if (DiscStep(with, [&] { return ::renameat(folder_->fd(), temp_.c_str(), AT_FDCWD, dest_.c_str()) == 0; }))
+    return true;
+  error_ = target_ + ": " + std::strerror(errno);
   return false;
 }
 
@@ -436,9 +500,9 @@ bool AtomicFile::finish() {
     error_ = target_ + ": " + std::strerror(errno);  // a full disc, or a file-size limit (EFBIG)
     good = false;
   }
-  // The old file's owner, group and mode, or a new file's mode: never the
-  // 0600 it was made with.
-  TakeOverOwnerAndMode(fileno(fp_), {}, dest_);
+  // The old file's owner, group, attributes and mode, or a new file's mode:
+  // never the 0600 it was made with.
+  TakeOverOwnerAndMode(fileno(fp_), dest_);
   if (good && ::fsync(fileno(fp_)) != 0 && errno != EINVAL) {
     error_ = target_ + ": " + std::strerror(errno);
     good = false;
@@ -449,43 +513,28 @@ bool AtomicFile::finish() {
 Result<std::string> AtomicFile::commit_beside() {
   using R = Result<std::string>;
   if (!fp_) return R::failure(error_.empty() ? target_ + ": write failed" : error_);
-  bool good = finish();
-  // A file written under a name of its own already has one.
-  std::string name = temp_;
-  if (good && name.empty()) {
-    name = MakeRegistered(PatternBeside(dest_), Leftover::Remove, [&](const char* n) { return link_as(n); });
-    if (name.empty()) error_ = MakeError(target_), good = false;
-  }
-  if (std::fclose(fp_) != 0 && !temp_.empty()) good = false;
+  const bool named = !temp_.empty();
+  bool good = finish() && (named || name_beside());
+  // Its name checked while the file is still open here: what moves later
+  // under that name is this file.
+  if (good && !NameLeadsTo(folder_->fd(), temp_, ::fileno(fp_))) error_ = Swapped(target_), good = false;
+  if (std::fclose(fp_) != 0 && named) good = false;
   fp_ = nullptr;
-  temp_.clear();
-  if (good) return name;
-  if (!name.empty()) RemoveTemporary(name);
+  if (good) return folder_->path(temp_);
+  discard();
   return R::failure(error_.empty() ? target_ + ": write failed" : error_);
 }
 
 bool AtomicFile::commit(const std::vector<LeftoverChange>& with) {
   if (!fp_) return false;
-  bool good = finish();
-  const bool named = !temp_.empty();
-  if (good && !named && !link_in(with)) {
-    error_ = target_ + ": " + std::strerror(errno);
-    good = false;
-  }
-  if (std::fclose(fp_) != 0 && named) good = false;
+  const bool good = finish() && link_in(with);
+  // Flushed and synced already: a late error of the close changes nothing on the disc.
+  std::fclose(fp_);
   fp_ = nullptr;
-  if (good && named && !DiscStep(with, [&] { return std::rename(temp_.c_str(), dest_.c_str()) == 0; })) {
-    error_ = target_ + ": " + std::strerror(errno);
-    good = false;
-  }
   // The new name on the disc too, not only the bytes.
   if (good) FlushFolderOf(dest_);
   if (!good && error_.empty()) error_ = target_ + ": write failed";
-  if (named) {
-    if (!good) std::remove(temp_.c_str());
-    ForgetTemporary(temp_);
-    temp_.clear();
-  }
+  discard();
   return good;
 }
 
@@ -494,40 +543,39 @@ void AtomicFile::discard() {
     std::fclose(fp_);
     fp_ = nullptr;
   }
-  if (!temp_.empty()) {
-    RemoveTemporary(temp_);
-    temp_.clear();
-  }
+  folder_.reset();  // with what is in it
+  temp_.clear();
 }
 
 Status MoveFileOver(const std::string& from, const std::string& given_to, const std::vector<LeftoverChange>& with) {
   const std::string to = FileBehindLink(given_to);
-  if (!SyncFile(from)) return Status::failure(given_to + ": " + std::strerror(errno));
-  // A replaced file keeps its owner, group and mode.
-  struct stat old {};
-  if (::stat(to.c_str(), &old) == 0 && S_ISREG(old.st_mode)) TakeOverOwnerAndMode(-1, from, to);
-  if (DiscStep(with, [&] { return std::rename(from.c_str(), to.c_str()) == 0; })) {
-    ForgetTemporary(from);
-    FlushFolderOf(to);
+  if (Status may = MayReplace(given_to); !may) return may;
+  // Opened without following a link: everything is done to this file, and
+  // its name is used only while it leads to it.
+  const int fd = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Status::failure(errno == ELOOP ? Swapped(given_to) : given_to + ": " + std::strerror(errno));
+  const auto moved = [&]() -> Status {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return Status::failure(Swapped(given_to));
+    if (::fsync(fd) != 0 && errno != EINVAL) return Status::failure(given_to + ": " + std::strerror(errno));
+    TakeOverOwnerAndMode(fd, to);
+    if (!NameLeadsTo(AT_FDCWD, from, fd)) return Status::failure(Swapped(given_to));
+    if (DiscStep(with, [&] { return std::rename(from.c_str(), to.c_str()) == 0; })) {
+      ForgetTemporary(from);
+      FlushFolderOf(to);
+      return Status::good();
+    }
+    if (errno != EXDEV) return Status::failure(given_to + ": " + std::strerror(errno));
+    // Another file system: this file's bytes written beside the target.
+    AtomicFile out(given_to);  // replaces the file behind a link, and names the link
+    if (!out.is_open()) return Status::failure(out.error());
+    if (!CopyBytes(fd, [&](const char* p, size_t n) { return out.write(p, n); }) || !out.commit(with))
+      return Status::failure(out.error().empty() ? given_to + ": " + std::strerror(errno) : out.error());
+    if (NameLeadsTo(AT_FDCWD, from, fd)) RemoveTemporary(from);
     return Status::good();
-  }
-  if (errno != EXDEV) return Status::failure(given_to + ": " + std::strerror(errno));
-  std::FILE* in = std::fopen(from.c_str(), "rb");
-  if (!in) return Status::failure(from + ": " + std::strerror(errno));
-  AtomicFile out(given_to);  // replaces the file behind a link, and names the link
-  if (!out.is_open()) {
-    std::fclose(in);
-    return Status::failure(out.error());
-  }
-  char buf[1 << 16];
-  size_t n;
-  bool good = true;
-  while (good && (n = std::fread(buf, 1, sizeof buf, in)) > 0) good = out.write(buf, n);
-  good = good && !std::ferror(in);
-  std::fclose(in);
-  if (!good || !out.commit(with)) return Status::failure(out.error().empty() ? from + ": read error" : out.error());
-  RemoveTemporary(from);
-  return Status::good();
+  }();
+  ::close(fd);
+  return moved;
 }
 
 TempFolder::TempFolder(const std::string& pattern) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/own_folder.hpp"
 #include "common/result.hpp"
 #include "platform/temporaries.hpp"
 
@@ -62,9 +63,14 @@ std::string StoppedText(const std::string& what, const std::string& output);
 // it; it is linked in when whole, under the target's name where none stands,
 // else beside it and renamed over the old one at once. Where the file system
 // makes no unnamed file, it is written under a name of its own beside the
-// target, removed on failure and by the clean-up of SIGTERM, SIGINT and
-// SIGHUP. A target that is a symbolic link keeps being one: the file it leads
-// to is replaced. The new file has the old one's mode, or a new file's.
+// target, in a folder of this process's own (OwnFolder), removed on failure
+// and by the clean-up of SIGTERM, SIGINT and SIGHUP; the rename over an old
+// file is made from such a folder too, so no other user can swap the name
+// renamed. A target that is a symbolic link keeps being one: the file it
+// leads to is replaced. A file the user may not replace (MayReplace) is
+// refused before anything is written. The new file has the old one's owner,
+// group, mode and extended attributes where this process may give them
+// (TakeOverOwnerAndMode), or a new file's mode.
 class AtomicFile {
  public:
   explicit AtomicFile(std::string target);
@@ -85,24 +91,68 @@ class AtomicFile {
   // (and drops the new file) on any failure. `with`: registrations that
   // change as the target takes the new file, in the same step (see DiscStep).
   bool commit(const std::vector<LeftoverChange>& with = {});
-  // As commit(), but the whole file takes a name of its own beside the
-  // target ("." + its name + a unique ending, removed by the clean-up of
+  // As commit(), but the whole file takes a name in a folder of its own
+  // beside the target (removed with this object, or by the clean-up of
   // SIGTERM, SIGINT and SIGHUP), given back, in place of the target's: for
-  // files that take their names together (MoveFileOver, one by one).
+  // files that take their names together (MoveFileOver, one by one). Keep
+  // this object until then.
   Result<std::string> commit_beside();
   void discard();
 
  private:
   bool finish();  // flushed, the old file's owner and mode, on the disc
-  bool link_as(const std::string& name);  // the unnamed file under `name`
+  bool name_beside();  // the whole file under `temp_` in `folder_`
   bool link_in(const std::vector<LeftoverChange>& with);
 
   // dest_: target_, or the file its link leads to; temp_: the new file's
-  // name where it has one while written
+  // name in folder_ where it has one there
   std::string target_, dest_, temp_, error_;
+  std::unique_ptr<OwnFolder> folder_;
   std::FILE* fp_ = nullptr;
   bool failed_ = false;
   std::unique_ptr<char[]> buffer_;
+};
+
+// Whether the user may write the file `name` leads to, as a write in its
+// place would need: "<name>: Permission denied" when a file stands there
+// that the user may not write; good when none does.
+Status MayWrite(const std::string& name);
+// Whether the user may replace it by a new file: MayWrite, and in a folder
+// with the sticky bit, a file of another user's in a folder of another
+// user's is refused ("<name>: Operation not permitted"), as its rename
+// would be. Every writer asks it before it writes anything, and the windows
+// before their run begins.
+Status MayReplace(const std::string& name);
+
+// Gives the file open as `fd` what the file `target` it replaces has, where
+// this process may give it: owner, group, extended attributes (its access
+// ACL is one), then mode, set-id bits included; or a new file's mode when
+// there is none. Never through a name.
+void TakeOverOwnerAndMode(int fd, const std::string& target);
+
+// A file of this process's in a folder of its own beside an output
+// (OwnFolder): a temporary an outside program writes by name, or an old
+// output's second name. Removed with its folder when the object goes, unless
+// it has taken another name meanwhile or is left().
+class FileBeside {
+ public:
+  FileBeside(std::unique_ptr<OwnFolder> folder, std::string name);
+  FileBeside(FileBeside&&) noexcept = default;
+  FileBeside& operator=(FileBeside&& other) noexcept;  // the file it held goes
+  ~FileBeside();
+  // The name to give others: it leads to the file whatever becomes of the
+  // folder's name in the output's folder.
+  const std::string& path() const { return path_; }
+  // Its folder, open, and its name there.
+  int dir() const { return folder_->fd(); }
+  const std::string& name() const { return name_; }
+  // The file stays where it is (the only copy of an old output that could
+  // not be put back); its name under the folder's own name, to tell the user.
+  std::string leave();
+
+ private:
+  std::unique_ptr<OwnFolder> folder_;
+  std::string name_, path_;
 };
 
 // The file that a new output named `name` replaces: `name` itself, or, when
@@ -115,12 +165,6 @@ std::string FileBehindLink(const std::string& name);
 // allows: a failure changes nothing that was written.
 void FlushFolderOf(const std::string& path);
 
-// Flushes the bytes of the file `path` to the disc (before its name is
-// published, or before an output written in place is said to be made, so
-// that a stick pulled at once does not hold an empty file). False, with
-// errno, when it cannot be opened or the flush fails.
-bool SyncFile(const std::string& path);
-
 // Gives standard input and standard output 64 KiB buffers (a stream of many
 // short traces then moves in few system calls); call before either is used.
 // setvbuf with no buffer of its own keeps the default size, hence this.
@@ -128,21 +172,25 @@ void UseLargeStandardBuffers();
 
 // Moves a file over `to` in one step: a rename, or on another file system a
 // copy written beside the target, renamed over it, then the source removed.
-// An existing target is replaced whole and its mode kept, a link's file
-// rather than the link, and the folder flushed; on failure both files stay
-// as they were. `with`: registrations that change as `to` takes the new
-// file, in the same step (see DiscStep); the rename is not begun once a
-// clean-up has started.
+// An existing target is replaced whole and its owner, group, mode and
+// attributes kept, a link's file rather than the link, and the folder
+// flushed; on failure both files stay as they were. `from` is opened without
+// following a link, given them through its descriptor, and renamed only
+// while its name still leads to that file: a name found changed fails the
+// move, and nothing is done through it. A target the user may not replace
+// is refused (MayReplace). `with`: registrations that change as `to` takes
+// the new file, in the same step (see DiscStep); the rename is not begun
+// once a clean-up has started.
 Status MoveFileOver(const std::string& from, const std::string& to, const std::vector<LeftoverChange>& with = {});
 
-// A new empty file beside `target` ("." + its name + a unique ending, cut to
-// fit the folder's longest name), made by this call: a run writes there and
-// moves it over the target when whole. For an outside program that writes
-// its output by name (a batch line's ">"); what this process writes itself
-// goes through AtomicFile, which leaves nothing even when SIGKILL ends it. It has the mode the target will keep
-// (the old file's, or a new file's) and is removed if the process is ended by
-// SIGTERM, SIGINT or SIGHUP before it is renamed (MoveFileOver) or removed.
-Result<std::string> CreateFileBeside(const std::string& target);
+// A new empty file for an outside program that writes an output by name (a
+// batch line's ">"), in a folder of this process's own beside the file
+// `target` leads to; what this process writes itself goes through
+// AtomicFile, which leaves nothing even when SIGKILL ends it. Refused as
+// MayReplace refuses. The run writes there and moves it over the target
+// when whole (MoveFileOver); a process ended by SIGTERM, SIGINT or SIGHUP
+// removes it with its folder.
+Result<FileBeside> CreateFileBeside(const std::string& target);
 // A new file for this process alone (mode 0600) in `folder`, open for
 // reading and writing, with no name: it goes with its last descriptor,
 // however the process ends. Where the file system makes no unnamed file, it
@@ -154,14 +202,13 @@ Result<int> OpenUnnamedFile(const std::string& folder, const std::string& stem);
 // nothing to do.
 void RemoveTemporary(const std::string& path);
 
-// The old `target`, given a second name beside it (a hard link, else a
-// copy) before a run replaces it: registered so that a process ended by
-// SIGTERM, SIGINT or SIGHUP moves it back over `target`. The run removes it
-// (ForgetTemporary, then remove) when the new file is good, or moves it back.
-Result<std::string> KeepBeside(const std::string& target);
-// The same, but the target's name is freed for a batch that writes it anew
-// (whose ">" would empty a file the old one shares with a hard link).
-Result<std::string> MoveAside(const std::string& target);
+// The old file `target` leads to, given a second name in a folder of its own
+// beside it (a hard link, else a copy) before a run replaces it, so that it
+// can be put back: registered so that a process ended by SIGTERM, SIGINT or
+// SIGHUP moves it back over the file. Refused, before any name is made, as
+// MayReplace refuses. The run lets it go when the new file is good, or
+// moves it back.
+Result<FileBeside> KeepBeside(const std::string& target);
 
 // A new folder made from `pattern` (a path whose name ends in "XXXXXX", as
 // mkdtemp takes it), removed with what is in it when the object goes, or

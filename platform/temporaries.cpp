@@ -83,8 +83,12 @@ void PutBack(const Entry& e) {
 
 // The files and empty folders in `path`, then the folder itself: with system
 // calls only, as this runs in a signal handler. Entries removed while the
-// folder is read may hide others from that read, hence a few passes.
+// folder is read may hide others from that read, hence a few passes. Only a
+// folder of this user's: one another user put under its name in a shared
+// folder is left alone.
 void RemoveFolder(const char* path) {
+  struct stat st {};
+  if (::lstat(path, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return;
   for (int pass = 0; pass < 4; ++pass) {
     if (::rmdir(path) == 0 || (errno != ENOTEMPTY && errno != EEXIST)) return;
     const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

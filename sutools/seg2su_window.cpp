@@ -101,6 +101,7 @@ void Seg2suWindow::Command3_Click() {
   }
   // Asked before the run: a close under the question is dropped, as under
   // any box of a window with no run on, and the user's answer stands.
+  if (Status may = MayReplace(output); !may) return msg_.ok(may.error, MsgIcon::Critical, kSeg2suTitle);
   if (Existe_file(output) &&
       !msg_.yes(output + " already exists. Replace it?", MsgIcon::Question, kSeg2suTitle))
     return;

@@ -52,7 +52,8 @@ std::string CheckSpawnPath(const std::function<void(const std::string& script)>&
   // written, and a batch in a group of its own.
   auto temp = CreateFileBeside(d / "out.su");
   WriteText(d / "stack.su", "old");
-  auto kept = MoveAside(d / "stack.su");
+  auto kept = KeepBeside(d / "stack.su");
+  std::filesystem::remove(d / "stack.su");
   WriteText(d / "stack.su", "new");
   const pid_t group = ::fork();
   if (group == 0) {
@@ -67,7 +68,7 @@ std::string CheckSpawnPath(const std::function<void(const std::string& script)>&
   SetChildStartHookForTests([] { ::raise(SIGTERM); });
   start(script);
   SetChildStartHookForTests(nullptr);
-  if (!temp || !Existe_file(*temp) || !kept || !Existe_file(*kept) || ReadText(d / "stack.su") != "new")
+  if (!temp || !Existe_file(temp->path()) || !kept || !Existe_file(kept->path()) || ReadText(d / "stack.su") != "new")
     faults += "the parent's temporary or set-aside file was touched; ";
   if (::waitpid(group, nullptr, WNOHANG) != 0) faults += "the parent's batch group was ended; ";
   // What this process was handed itself it does not pass on, so that every
@@ -98,8 +99,6 @@ std::string CheckSpawnPath(const std::function<void(const std::string& script)>&
   ForgetChildGroup(group);
   ::kill(-group, SIGKILL);
   ::waitpid(group, nullptr, 0);
-  if (temp) RemoveTemporary(*temp);
-  if (kept) RemoveTemporary(*kept);
   return faults;
 }
 

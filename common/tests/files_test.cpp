@@ -13,6 +13,7 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "common/su_file.hpp"
 #include "platform/signals.hpp"
 #include "platform/temporaries.hpp"
+#include "common/testing/file_rights.hpp"
 #include "common/testing/signal_points.hpp"
 #include "common/testing/testsupport.hpp"
 #include "common/testing/wait_until.hpp"
@@ -52,6 +54,39 @@ class Umask {
   mode_t old_;
 };
 
+std::string Attribute(const std::string& path, const char* name) {
+  char buf[256];
+  const ssize_t n = ::lgetxattr(path.c_str(), name, buf, sizeof buf);
+  return n < 0 ? "(none)" : std::string(buf, static_cast<size_t>(n));
+}
+
+// A file as a user finds it: bytes, mode, owner, a user attribute, the ACL.
+std::string StateOf(const std::string& path) {
+  struct stat st {};
+  ::lstat(path.c_str(), &st);
+  return ReadText(path) + "|" + std::to_string(st.st_mode & 07777) + "|" + std::to_string(st.st_uid) + "|" +
+         Attribute(path, "user.survey") + "|" + Attribute(path, "system.posix_acl_access");
+}
+
+// The ways an output is replaced: written whole by this process, by an
+// outside program into a temporary then moved over it, and as one of
+// several files that take their names together.
+using Way = std::function<Status(const std::string& out, const std::string& text)>;
+const std::pair<const char*, Way> kWays[] = {
+    {"written whole", [](const std::string& out, const std::string& text) { return WriteFileAtomic(out, text); }},
+    {"by a batch",
+     [](const std::string& out, const std::string& text) {
+       auto tmp = CreateFileBeside(out);
+       if (!tmp) return Status::failure(tmp.error());
+       WriteText(tmp->path(), text);
+       return MoveFileOver(tmp->path(), out);
+     }},
+    {"with others", [](const std::string& out, const std::string& text) {
+       AtomicFile f(out);
+       auto beside = f.write(text) ? f.commit_beside() : Result<std::string>::failure(f.error());
+       return beside ? MoveFileOver(*beside, out) : Status::failure(beside.error());
+     }}};
+
 }  // namespace
 
 TEST(OutputFiles, NewOutputsTakeTheUmasksModeAndReplacedOnesKeepTheirModeOwnerAndGroup) {
@@ -64,8 +99,8 @@ TEST(OutputFiles, NewOutputsTakeTheUmasksModeAndReplacedOnesKeepTheirModeOwnerAn
   auto by_batch = [&](const std::string& out) {
     auto tmp = CreateFileBeside(out);
     ASSERT_TRUE(tmp.ok()) << tmp.error();
-    WriteText(*tmp, "new");
-    ASSERT_TRUE(MoveFileOver(*tmp, out).ok());
+    WriteText(tmp->path(), "new");
+    ASSERT_TRUE(MoveFileOver(tmp->path(), out).ok());
   };
   ASSERT_TRUE(WriteFileAtomic(d / "new1", std::string("new")).ok());
   by_batch(d / "new2");
@@ -98,6 +133,81 @@ TEST(OutputFiles, NewOutputsTakeTheUmasksModeAndReplacedOnesKeepTheirModeOwnerAn
   }
 }
 
+// Set-id bits stay with the owner, and the extended attributes go over, the
+// access ACL among them: user::rw-, user:5001:rw-, group::r--, mask::rw-,
+// other::--- in the kernel's layout (version 2, then each entry's tag,
+// permissions and id, little-endian), the mode's group bits being its mask.
+TEST(OutputFiles, ReplacedOutputsKeepTheirSetIdBitsAttributesAndAcl) {
+  const uint8_t acl[] = {2, 0, 0, 0, 1, 0, 6, 0, 255, 255, 255, 255, 2, 0, 6, 0, 0x89, 0x13, 0, 0, 4, 0, 4, 0,
+                         255, 255, 255, 255, 0x10, 0, 6, 0, 255, 255, 255, 255, 0x20, 0, 0, 0, 255, 255, 255, 255};
+  bool attributes = true;
+  for (const auto& [way, replace] : kWays)
+    for (const auto& [mode, with_acl] : {std::pair{04755u, false}, {02660u, true}}) {
+      SCOPED_TRACE(way);
+      TempDir d;
+      const std::string out = d / "old.su";
+      WriteText(out, "old");
+      ASSERT_EQ(::geteuid() == 0 ? ::chown(out.c_str(), 4321, 8765) : 0, 0);
+      ASSERT_EQ(::chmod(out.c_str(), mode), 0);  // after the owner, which clears them
+      attributes = ::setxattr(out.c_str(), "user.survey", "line 7", 6, 0) == 0 &&
+                   (!with_acl || ::setxattr(out.c_str(), "system.posix_acl_access", acl, sizeof acl, 0) == 0);
+      const std::string was = StateOf(out);
+      ASSERT_TRUE(replace(out, "new").ok());
+      EXPECT_EQ(StateOf(out), "new" + was.substr(3));
+    }
+  if (!attributes) GTEST_SKIP() << "this file system takes no user attribute or ACL: kept where it takes them";
+}
+
+// A file the user may not write (by its mode; root loses its override for
+// the while) is refused with its name, and not replaced, by every way.
+TEST(OutputFiles, AFileTheUserMayNotWriteIsRefusedNotReplaced) {
+  for (const auto& [way, replace] : kWays) {
+    TempDir d;
+    const std::string out = d / "theirs.su";
+    WriteText(out, "old");
+    ASSERT_EQ(::chmod(out.c_str(), 0444), 0);
+    const std::string was = StateOf(out);
+    keld::testing::WithoutFileOverride plain;
+    ASSERT_TRUE(plain.ok());
+    EXPECT_EQ(replace(out, "new").error, out + ": Permission denied") << way;
+    EXPECT_EQ(StateOf(out), was) << way;
+    EXPECT_EQ(Names(d.path()), std::set<std::string>{"theirs.su"}) << way;
+  }
+}
+
+// Another user of a shared folder who, the moment a hidden name of the
+// writer's beside the output exists, moves it away and puts a link to a file
+// of the writer's in its place: every way writes the output whole and leaves
+// that file as it was, owner, mode and bytes. A name that leads elsewhere in
+// the writer's own folder (only the writer could do that) fails the run,
+// and the old output stays.
+TEST(OutputFiles, AHiddenNameSwappedForALinkChangesNothingThroughIt) {
+  for (const auto& [way, replace] : kWays)
+    for (const bool inside : {false, true}) {
+      if (inside && std::string(way) == "by a batch") continue;  // the batch would follow the link: it is the writer
+      SCOPED_TRACE(std::string(way) + (inside ? ", inside" : ""));
+      TempDir d;
+      const std::string out = d / "out.su", mine = d / "mine";
+      WriteText(out, "old");
+      WriteText(mine, "mine");
+      ASSERT_EQ(::geteuid() == 0 ? ::chown(out.c_str(), 4321, 8765) : 0, 0);
+      ASSERT_EQ(::chmod(out.c_str(), 0644) | ::chmod(mine.c_str(), 0600), 0);
+      const std::string out_was = StateOf(out), mine_was = StateOf(mine);
+      SetBesideHookForTests([&](const std::string& path) {
+        if (inside) return (void)fs::remove(path), fs::create_symlink(mine, path);
+        for (const std::string& n : Names(d.path()))
+          if (n[0] == '.' && n.back() != '~') fs::rename(d / n, d / n + "~"), fs::create_symlink(mine, d / n);
+      });
+      const Status s = replace(out, "new");
+      SetBesideHookForTests(nullptr);
+      EXPECT_EQ(StateOf(mine), mine_was);
+      EXPECT_EQ(StateOf(out), inside ? out_was : "new" + out_was.substr(3));
+      EXPECT_EQ(s.error, inside ? out + ": the hidden name of its new file was given to another file meanwhile; "
+                                        "nothing was done through it"
+                                : "");
+    }
+}
+
 TEST(OutputFiles, ALinkStaysALinkAndItsFileIsReplaced) {
   TempDir d;
   fs::create_directory(d / "real");
@@ -106,10 +216,12 @@ TEST(OutputFiles, ALinkStaysALinkAndItsFileIsReplaced) {
   fs::create_symlink(d / "real/a.su", d / "a.su");
   fs::create_symlink("real/b.su", d / "b.su");  // relative, as users make them
   ASSERT_TRUE(WriteFileAtomic(d / "a.su", std::string("new a")).ok());
-  auto tmp = CreateFileBeside(d / "b.su");
-  ASSERT_TRUE(tmp.ok());
-  WriteText(*tmp, "new b");
-  ASSERT_TRUE(MoveFileOver(*tmp, d / "b.su").ok());
+  {
+    auto tmp = CreateFileBeside(d / "b.su");  // beside the file behind the link, and gone with it
+    ASSERT_TRUE(tmp.ok());
+    WriteText(tmp->path(), "new b");
+    ASSERT_TRUE(MoveFileOver(tmp->path(), d / "b.su").ok());
+  }
   for (const char* name : {"a.su", "b.su"}) {
     EXPECT_TRUE(fs::is_symlink(d / name)) << name;
     EXPECT_EQ(ReadText(d / ("real/" + std::string(name))), std::string("new ") + name[0]);
@@ -132,17 +244,18 @@ TEST(OutputFiles, TemporariesFitWhereverTheOutputsNameFits) {
     auto tmp = CreateFileBeside(out);
     ASSERT_TRUE(tmp.ok()) << tmp.error();
     // A temporary of the temporary, as a program run on it would make.
-    auto inner = CreateFileBeside(*tmp);
+    auto inner = CreateFileBeside(tmp->path());
     ASSERT_TRUE(inner.ok()) << inner.error();
-    const std::string shown = fs::path(*tmp).filename().string();
+    std::string shown;  // the hidden folder beside the output
+    for (const std::string& n : Names(d.path()))
+      if (n[0] == '.') shown = n;
     EXPECT_LE(shown.size(), 255u);
     EXPECT_EQ(shown[0], '.');
     // "." + a beginning of the name, cut between characters, + ".XXXXXX".
     const std::string kept = shown.substr(1, shown.size() - 8);
     EXPECT_EQ(name.compare(0, kept.size(), kept), 0);
     EXPECT_NE(kept.back(), '\xC3') << "cut inside a character";
-    ASSERT_TRUE(MoveFileOver(*inner, out).ok());
-    fs::remove(*tmp);
+    ASSERT_TRUE(MoveFileOver(inner->path(), out).ok());
   }
   EXPECT_EQ(Names(d.path()).size(), 3u);
 }
@@ -159,11 +272,11 @@ TEST(OutputFiles, AProcessEndedBySignalLeavesTheOldFileAndNoTemporary) {
     if (pid == 0) {
       AtomicFile f(d / "out.su");
       f.write(std::string(100000, 'x'));
-      (void)CreateFileBeside(d / "list.txt");
-      (void)CreateFileBeside(d / "new.txt");
+      auto list = CreateFileBeside(d / "list.txt");
+      auto added = CreateFileBeside(d / "new.txt");
       // An old output set aside while a batch writes a new one in its place.
       auto aside = CreateFileBeside(d / "stack.su");
-      if (aside && MoveFileOver(d / "stack.su", *aside)) RegisterSetAside(*aside, d / "stack.su");
+      if (aside && MoveFileOver(d / "stack.su", aside->path())) RegisterSetAside(aside->path(), d / "stack.su");
       WriteText(d / "stack.su", "half a new stack");
       ::kill(::getpid(), sig);
       ::pause();
@@ -219,9 +332,19 @@ TEST(OutputFiles, SignalsDuringTheCleanUpWaitForItsEnd) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       // The temporaries first: the clean-up removes them first, t0's first.
-      for (int i = 0; i < 3000; ++i) (void)CreateFileBeside(d / ("t" + std::to_string(i)));
+      for (int i = 0; i < 3000; ++i) {
+        const std::string t = d / (".t" + std::to_string(i) + ".tmp");
+        WriteText(t, "");
+        RegisterTemporary(t);
+      }
+      // The old outputs kept aside, their names freed for new ones.
+      std::vector<FileBeside> kept;
       for (const char* old : {"a.su", "b.su"})
-        if (MoveAside(d / old)) WriteText(d / old, "half a new one");
+        if (auto k = KeepBeside(d / old)) {
+          kept.push_back(std::move(k.value()));
+          fs::remove(d / old);
+          WriteText(d / old, "half a new one");
+        }
       pid_t tids[3] = {::gettid(), 0, 0};
       std::atomic<int> ready{0};
       for (int k = 1; k <= 2; ++k) std::thread([&, k] { tids[k] = ::gettid(); ++ready; for (;;) ::pause(); }).detach();
@@ -319,7 +442,7 @@ TEST(OutputFiles, ADiscStepThatNeverEndsDelaysTheCleanUpOnlyUpToItsBound) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     SetDiscStepWaitForTests(std::chrono::milliseconds(100));
-    (void)CreateFileBeside(d / "out.su");
+    auto temporary = CreateFileBeside(d / "out.su");
     std::thread([&] {
       DiscStep({}, [&] {
         char c = 0;
@@ -352,8 +475,8 @@ TEST(OutputFiles, ACommittedOutputOutlivesALaterSignal) {
     (void)WriteFileAtomic(d / "done.su", std::string("whole"));
     auto tmp = CreateFileBeside(d / "moved.su");
     if (tmp) {
-      WriteText(*tmp, "whole");
-      (void)MoveFileOver(*tmp, d / "moved.su");
+      WriteText(tmp->path(), "whole");
+      (void)MoveFileOver(tmp->path(), d / "moved.su");
     }
     ::kill(::getpid(), SIGTERM);
     ::_exit(0);
@@ -376,7 +499,16 @@ TEST(OutputFiles, ASignalAtAnyPointOfMakingATemporaryLeavesNothingBehind) {
        }},
       {"TempFolder", [](const std::string& d) { TempFolder run(d + "/run.XXXXXX"); }},
       {"KeepBeside", [](const std::string& d) { (void)KeepBeside(d + "/old.su"); }},
-      {"MoveAside", [](const std::string& d) { if (MoveAside(d + "/old.su")) WriteText(d + "/old.su", "new"); }}};
+      // Its name then freed for a new file, as a batch writing in its place
+      // would: held to the end (the child ends with _exit).
+      {"KeepBeside, the name freed", [](const std::string& d) {
+         static std::vector<FileBeside> held;
+         if (auto k = KeepBeside(d + "/old.su")) {
+           held.push_back(std::move(k.value()));
+           fs::remove(d + "/old.su");
+           WriteText(d + "/old.su", "new");
+         }
+       }}};
   for (const auto& [name, way] : ways) {
     int k = 1;
     for (; k < 40; ++k) {

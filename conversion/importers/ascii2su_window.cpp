@@ -209,6 +209,8 @@ RunWork Ascii2SuWindow::Convert() {
   // name, or counts the file cannot hold.
   std::string refused = OutputRefusal(out, {in});
   if (refused.empty()) refused = ColumnsFit(FileLength(in).value_or(0), in, p).error;
+  if (refused.empty())
+    if (Status may = MayReplace(out); !may) refused = may.error;
   if (!refused.empty()) {
     msg.ok(refused, MsgIcon::Critical, kTitle);
     return {};

@@ -141,6 +141,17 @@ std::string DztCutText(const std::string& in, const DztHeader& h) {
          " of its " + std::to_string(h.scan_bytes()) + " bytes";
 }
 
+Status CheckChannelFiles(const std::string& in, const std::vector<std::string>& names) {
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (SameFile(in, names[i])) return Status::failure("Same Input / Output");
+    for (size_t j = 0; j < i; ++j)
+      if (SameFile(names[j], names[i]))
+        return Status::failure(names[j] + " and " + names[i] + " are one file: each channel needs its own");
+    if (Status may = MayReplace(names[i]); !may) return may;
+  }
+  return Status::good();
+}
+
 Result<std::vector<std::string>> ConvertDzt(const std::string& in, const std::string& out, DztHeader* header,
                                             const DztGoOn& go_on) {
   using R = Result<std::vector<std::string>>;
@@ -151,8 +162,7 @@ Result<std::vector<std::string>> ConvertDzt(const std::string& in, const std::st
   if (!h) return R::failure(in + ": " + h.error());
   if (header) *header = *h;
   const std::vector<std::string> names = ChannelFileNames(out, h->channels);
-  for (const std::string& n : names)
-    if (SameFile(in, n)) return R::failure("Same Input / Output");
+  if (Status names_ok = CheckChannelFiles(in, names); !names_ok) return R::failure(names_ok.error);
   std::vector<std::unique_ptr<AtomicFile>> files;
   for (const std::string& n : names) {
     files.push_back(std::make_unique<AtomicFile>(n));

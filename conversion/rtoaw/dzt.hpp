@@ -52,6 +52,12 @@ std::string ChannelFileName(const std::string& name, int channel, int channels);
 // The names of all the text files of `channels`.
 std::vector<std::string> ChannelFileNames(const std::string& name, int channels);
 
+// Whether the files `names` of the channels of `in` may be written, before
+// anything is asked or read: none may lead to the input ("Same Input /
+// Output"), no two to one file (a link between them), and each old one must
+// be one the user may replace (MayReplace's message).
+Status CheckChannelFiles(const std::string& in, const std::vector<std::string>& names);
+
 // Before a conversion writes `names`: "<name> already exists. Replace it?",
 // or the names that exist, one a line, then "already exist. Replace them?";
 // "" when none does.

@@ -93,6 +93,7 @@ void RtoawWindow::Command3_Click() {
   // names the files the run writes: one a channel, which the header says.
   auto header = ReadDztHeaderOf(in);
   const std::vector<std::string> names = ChannelFileNames(out, header ? header->channels : 1);
+  if (Status may = CheckChannelFiles(in, names); !may) return msg_.ok(may.error, MsgIcon::Critical, kRtoawTitle);
   if (const std::string ask = ReplaceQuestion(names); !ask.empty() && !msg_.yes(ask, MsgIcon::Question, kRtoawTitle))
     return;
   // The window answers between lines; a close stops the run, and the old

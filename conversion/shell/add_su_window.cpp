@@ -115,6 +115,7 @@ void AddSuWindow::Command2_Click() {
   // that is one of its inputs, nor refused inside the run.
   if (const std::string refused = JoinRefusal(inputs, st.Output_File); !refused.empty())
     return msg.ok(refused, MsgIcon::Critical, kTitle);
+  if (Status may = MayReplace(st.Output_File); !may) return msg.ok(may.error, MsgIcon::Critical, kTitle);
   if (Existe_file(st.Output_File)) {
     // An existing output is replaced only after both questions are answered
     // Yes, and then by the complete new file. Asked before the run: a close

@@ -208,6 +208,10 @@ bool ConvertWindow::Preamble() {
     msg.ok(kSameInputOutput, MsgIcon::None, "");
     return false;
   }
+  if (Status may = MayReplace(out); !may) {
+    msg.ok(may.error, MsgIcon::Critical, kTitle);
+    return false;
+  }
   return true;
 }
 

@@ -107,6 +107,10 @@ RunWork su2Ascii(ConversionContext& cx) {
     msg.ok(kSameInputOutput, MsgIcon::Critical, kTitle);
     return {};
   }
+  if (Status may = MayReplace(output); !may) {
+    msg.ok(may.error, MsgIcon::Critical, kTitle);
+    return {};
+  }
   // The proposed name is also the SU file's history file: never replace it
   // without asking.
   if (Existe_file(output) &&

@@ -307,12 +307,18 @@ void SegyWindow::Command2_Click() {
   std::string out = BatchPath(Trim(S(Text2)));
   cx_.st.Output_File = out;
   if (out.empty()) return;
-  // An output that is one of the inputs is refused before it is asked about,
-  // and so is a name typed after No.
+  // An output that is one of the inputs, or a file the user may not
+  // replace, is refused before it is asked about, and so is a name typed
+  // after No.
   auto refused = [&] {
     const bool same = std::any_of(files.begin(), files.end(), [&](const std::string& f) { return SameFile(f, out); });
-    if (same) cx_.sv.msg.ok(kSameInputOutput, MsgIcon::Exclamation, kTitle);
-    return same;
+    if (same) {
+      cx_.sv.msg.ok(kSameInputOutput, MsgIcon::Exclamation, kTitle);
+      return true;
+    }
+    Status may = MayReplace(out);
+    if (!may) cx_.sv.msg.ok(may.error, MsgIcon::Critical, kTitle);
+    return !may;
   };
   if (refused()) return;
   bool append = false, replace_old = false;

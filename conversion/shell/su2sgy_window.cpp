@@ -139,6 +139,7 @@ void Su2SgyWindow::Command2_Click() {
   // too, before anything is asked or run.
   if (auto su = ReadSuLayoutEveryTrace(I, SuCutTrace::Refused); !su)
     return cx_.sv.msg.ok(su.error(), MsgIcon::Critical, kTitle);
+  if (Status may = MayReplace(O); !may) return cx_.sv.msg.ok(may.error, MsgIcon::Critical, kTitle);
   if (Existe_file(O) && !cx_.sv.msg.yes(O + " already exists, delete this file ?", MsgIcon::Question, kTitle)) return;
   // Asked before the run: a close under the question is dropped, and the
   // user's answer stands.

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <set>
+#include <memory>
 
 #include "common/files.hpp"
 #include "common/su_file.hpp"
@@ -76,17 +76,20 @@ Result<std::vector<std::string>> ChannelFiles(const std::string& su_file, int fi
   // SU file itself (rec.01 gives rec.01 for the first channel) nor another
   // file of this export.
   std::vector<std::string> names;
-  std::set<std::string> seen;
   for (int c = first; c <= last; ++c) {
     const std::string name = ChannelFileName(su_file, c - first + 1);
     if (SameFile(name, su_file))
       return R::failure(std::string(kSameInputOutput) + ": channel " + std::to_string(c) + " would be written over " +
                         su_file + "; nothing written");
-    if (!seen.insert(name).second) return R::failure(name + " would be written twice; nothing written");
+    // Two names that lead to one file (a link between them) count as one.
+    for (const std::string& earlier : names)
+      if (SameFile(earlier, name)) return R::failure(name + " would be written twice; nothing written");
     // Only a file is replaced: a pipe or a device behind the name stays.
     std::error_code ec;
     if (const auto kind = fs::status(name, ec); fs::exists(kind) && !fs::is_regular_file(kind))
       return R::failure(CannotWrite(name, "not a regular file") + kNoFileWritten);
+    // Nor a file the user may not replace.
+    if (Status may = MayReplace(name); !may) return R::failure(may.error + kNoFileWritten);
     names.push_back(name);
   }
   return names;
@@ -97,44 +100,37 @@ Result<std::vector<std::string>> ExportChannels(const std::string& su_file, int 
   using R = Result<std::vector<std::string>>;
   SuReader in;
   if (auto s = in.open(su_file, SuCutTrace::Refused); !s) return R::failure(s.error);
-  auto files = ChannelFiles(su_file, first, last, in.traces());
-  if (!files) return files;
-  const std::vector<std::string>& names = *files;
-  // Each channel goes to a new file beside its name; all take their names
-  // only when every one is complete, so a stopped or failed export leaves
-  // the older files as they were.
-  std::vector<std::string> temps;
-  auto drop = [&](const std::string& why) {
-    for (const auto& t : temps) RemoveTemporary(t);
-    return R::failure(why);
-  };
+  auto checked = ChannelFiles(su_file, first, last, in.traces());
+  if (!checked) return checked;
+  const std::vector<std::string>& names = *checked;
+  // Each channel is written whole as a file of its own beside its name; all
+  // take their names only when every one is complete, so a stopped or
+  // failed export leaves the older files as they were. What is not moved
+  // goes with the files' objects.
+  std::vector<std::unique_ptr<AtomicFile>> files;
+  std::vector<Move> moves;
   auto cannot = [&](const std::string& name, const std::string& error) {
-    return drop(CannotWrite(name, error) + kNoFileWritten);
+    return R::failure(CannotWrite(name, error) + kNoFileWritten);
   };
   std::vector<float> s(static_cast<size_t>(in.ns()));
   const int64_t total = last - first + 1;
   for (int c = first; c <= last; ++c) {
     const int n = c - first + 1;
-    if (progress && !progress(n, total)) return drop(kExportStopped);
-    if (!in.read_samples(c - 1, s.data())) return drop(in.error());
+    if (progress && !progress(n, total)) return R::failure(kExportStopped);
+    if (!in.read_samples(c - 1, s.data())) return R::failure(in.error());
     std::string text;
     text.reserve(s.size() * 17);
     for (float v : s) text += FormatSample(v) + "\r\n";
     const std::string& name = names[static_cast<size_t>(n - 1)];
-    auto temp = CreateFileBeside(name);
-    if (!temp) return cannot(name, temp.error());
-    temps.push_back(*temp);
-    std::FILE* f = std::fopen(temp->c_str(), "wb");
-    bool written = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    int error = errno;
-    if (f && std::fclose(f) != 0 && written) written = false, error = errno;
-    if (!written) return cannot(name, std::strerror(error));
+    files.push_back(std::make_unique<AtomicFile>(name));
+    if (!files.back()->is_open() || !files.back()->write(text)) return cannot(name, files.back()->error());
+    auto beside = files.back()->commit_beside();
+    if (!beside) return cannot(name, beside.error());
+    moves.push_back({*beside, name});
   }
   // All take their names together: a failure on one puts every earlier
   // one back as it was. The error begins with the name that failed.
-  std::vector<Move> moves;
-  for (size_t i = 0; i < names.size(); ++i) moves.push_back({temps[i], names[i]});
-  if (auto st = MoveTogether(moves); !st) return drop("Cannot write " + st.error + kNoFileWritten);
+  if (auto st = MoveTogether(moves); !st) return R::failure("Cannot write " + st.error + kNoFileWritten);
   return names;
 }
 

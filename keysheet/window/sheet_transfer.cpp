@@ -112,6 +112,10 @@ void Excelf::Transfert_Tableur() {
     boxes.ok(limits.error(), MsgIcon::Exclamation, kKeysheetTitle);
     return;
   }
+  // A file the user may not write is refused before the sheet is written out:
+  // the SU file, written in place, and the sheet, replaced.
+  for (const Status& may : {MayWrite(path), MayReplace(copy)})
+    if (!may) return boxes.ok(may.error + " " + path + " is as it was.", MsgIcon::Exclamation, kKeysheetTitle);
   // Every question comes before the run it leads to.
   if (Existe_file(copy) &&
       !boxes.yes(copy + " already exists and will be erased", MsgIcon::Question, kKeysheetTitle))

@@ -64,7 +64,8 @@ TEST_F(AfterSave, TheRecordSavedIsTheCurrentFileTheFilterTakes) {
   EXPECT_FALSE(h.messages.saw("File name missing"));
   ASSERT_EQ(h.launcher.started.size(), 2u);  // dropconv for the save, then the batch
   const std::string line = ReadText(h.services.work_folder + "/filtre.bat");
-  EXPECT_NE(line.find(" <'" + record + "' >'" + DataDir(h) + "/"), std::string::npos) << line;
+  EXPECT_NE(line.find(" <'" + record + "' >'"), std::string::npos) << line;
+  EXPECT_NE(line.find("/" + fs::path(record).stem().string() + "_flt.su' "), std::string::npos) << line;
 }
 
 TEST_F(AfterSave, TheFullViewRedrawsTheRecordOnDisplay) {
@@ -144,8 +145,8 @@ TEST_F(Shown, TheRawShotFilteredBeforeSavingGetsItsOwnOutput) {
   ShellScript(h.services.program_folder + "/sufilter", "exit 0");
   Toolbar(w, "filter");
   const std::string line = ReadText(h.services.work_folder + "/filtre.bat");
-  EXPECT_NE(line.find(" <'" + h.state.Fichier_Temp + "' >'" + h.services.work_folder + "/"), std::string::npos)
-      << line;
+  EXPECT_NE(line.find(" <'" + h.state.Fichier_Temp + "' >'"), std::string::npos) << line;
+  EXPECT_NE(line.find("/tmp_flt.su' "), std::string::npos) << line;
   EXPECT_EQ(line.find("A_flt"), std::string::npos) << line;
   EXPECT_EQ(ReadText(last_flt), "the last record's filtered copy");
   EXPECT_FALSE(fs::exists(h.services.work_folder + "/tmp_flt.su"));  // the fake filter wrote nothing

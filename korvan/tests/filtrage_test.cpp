@@ -39,8 +39,9 @@ struct FilterTest : ::testing::Test {
   }
   std::string Q(const std::string& s) { return "'" + s + "'"; }
   // The line written, checked against the request to run it. The batch
-  // writes a temporary of its own beside the output, gone once the run has
-  // ended (the recorder runs nothing): the line shows it as PART.
+  // writes a temporary of its own, in the run's own folder beside the
+  // output, gone once the run has ended (the recorder runs nothing): the
+  // line shows it as PART.
   std::string Line() {
     EXPECT_EQ(h.launcher.started.size(), 1u);
     if (h.launcher.started.empty()) return {};
@@ -55,7 +56,7 @@ struct FilterTest : ::testing::Test {
       return line;
     }
     const std::string part = line.substr(a + 3, b - a - 3);
-    EXPECT_EQ(fs::path(part).parent_path(), fs::path(out).parent_path());
+    EXPECT_EQ(fs::path(part).filename(), fs::path(out).filename());
     EXPECT_NE(part, out);
     EXPECT_FALSE(fs::exists(part));
     return line.replace(a + 2, b - a - 1, "PART");

@@ -52,9 +52,12 @@ TEST(GuardedRuns, TheMainWindowClosedOrPressedDuringAShotAMonitorOrAFilterBatch)
            box->setText(v);
        },
        [](KorvanHarness&, Korvan& w) { Choose(w, "Filtre"); },
-       [](KorvanHarness& h, Korvan&) {  // the batch has written into its temporary
-         for (const auto& e : fs::directory_iterator(DataDir(h)))
-           if (e.path().filename().string()[0] == '.' && e.file_size() >= 5000) return true;
+       [](KorvanHarness& h, Korvan&) {  // the batch has written into its temporary, in the run's hidden folder
+         std::error_code ec;
+         for (fs::recursive_directory_iterator e(DataDir(h), ec), end; !ec && e != end; e.increment(ec))
+           if (e->path().parent_path().filename().string()[0] == '.' && e->is_regular_file(ec) &&
+               e->file_size(ec) >= 5000)
+             return true;
          return false;
        }},
   };

@@ -165,6 +165,8 @@ void ChoixDialog::Command1_Click() {
   };
   if (!raw_shot_exists()) return failed("There is no raw shot (" + st.Fichier_Temp + ").");
   const std::string G = Seg2NameFor(R);
+  for (const std::string& name : {R, G})
+    if (Status may = MayReplace(name); !may) return failed(may.error);
   const Standing older = StandingFor(R, G);
   if (older.any() && !w_.sv.msg.yes(ReplaceQuestion(R, G, older, "do you want to erase it ?",
                                                     "do you want to erase them ?"),
@@ -240,6 +242,9 @@ void ChoixDialog::Sauve_SEG2() {
     return;
   }
   const std::string G = Seg2NameFor(F);
+  for (const std::string& name : {F, G})
+    if (Status may = MayReplace(name); !may)
+      return w_.sv.msg.ok(F + " has been not recorded, verify path !\r\n" + may.error, MsgIcon::Critical, kTitle);
   const Standing older = StandingFor(F, G);
   if (older.any() &&
       !w_.sv.msg.yes(ReplaceQuestion(F, G, older, "erase the file ?", "erase the files ?"), MsgIcon::None, kTitle))

@@ -67,13 +67,15 @@ void WorkRun::temporary(const std::string& path) {
 
 Result<std::string> WorkRun::temporary_beside(const std::string& target) {
   auto made = CreateFileBeside(target);
-  if (made) temporaries_.push_back(*made);
-  return made;
+  if (!made) return Result<std::string>::failure(made.error());
+  beside_.push_back(std::move(made.value()));
+  return beside_.back().path();
 }
 
 void WorkRun::remove_temporaries() {
   for (const auto& p : temporaries_) RemoveTemporary(p);
   temporaries_.clear();
+  beside_.clear();
 }
 
 void WorkRun::close_window_after() { close_after_ = true; }

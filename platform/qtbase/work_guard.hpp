@@ -59,6 +59,7 @@
 #include <string>
 #include <vector>
 
+#include "common/files.hpp"
 #include "common/result.hpp"
 #include "platform/pump.hpp"
 
@@ -106,9 +107,9 @@ class WorkRun {
   // it still exists, or by the program's SIGTERM/SIGINT/SIGHUP handler; a
   // file that took its final name meanwhile is gone from this name already.
   void temporary(const std::string& path);
-  // A new empty file beside `target` ("." + its name + a unique ending),
-  // registered as temporary: the run writes there and moves it over the
-  // target only when the work is whole.
+  // A new empty file for `target` in a folder of this run's own beside it
+  // (CreateFileBeside), removed with it when the run ends: the run writes
+  // there and moves it over the target only when the work is whole.
   Result<std::string> temporary_beside(const std::string& target);
   // Removes the temporaries now (before the end of the run).
   void remove_temporaries();
@@ -128,6 +129,7 @@ class WorkRun {
   explicit WorkRun(WorkGuard* guard);
   QPointer<WorkGuard> guard_;
   std::vector<std::string> temporaries_;
+  std::vector<FileBeside> beside_;
   std::vector<std::pair<QPointer<QWidget>, bool>> enabled_after_;
   bool close_after_ = false;
   MonoClock::time_point last_pump_{};

@@ -6,13 +6,9 @@
 #include <QProgressDialog>
 #include <QTextEdit>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include "common/files.hpp"
 #include "common/numtext.hpp"
-#include "platform/temporaries.hpp"
+#include "common/text.hpp"
 #include "platform/qtbase/work_guard.hpp"
 #include "velscan/engine/batch.hpp"
 #include "velscan/window/nmo_window.hpp"
@@ -53,6 +49,7 @@ void PickWindow::Command1_Click() {
     msg.ok("Same Input / Output", MsgIcon::Exclamation, kTitle);
     return;
   }
+  if (Status may = MayReplace(out); !may) return msg.ok("Cannot replace " + may.error, MsgIcon::Critical, kTitle);
   if (Existe_file(out) && !msg.yes(out + " already exist, replace it ? ", MsgIcon::Question, kTitle)) return;
   // The run from here on. Asked before it, the question holds a close back
   // as any box does, and the user's answer stands.
@@ -86,19 +83,16 @@ void PickWindow::Command1_Click() {
 bool PickWindow::run_batch(WorkRun& run, const std::string& B, const std::string& workdir, const std::string& out) {
   const std::string& eol = main_.st.Saut_Ligne;
   MessageBoxes& msg = main_.sv.msg;
-  // An output that is there already is moved aside, under a new name of this
-  // run's own, until the new one is good: the batch's ">" empties the file
-  // the moment it starts. It is no temporary, to be removed when the run or
-  // the program ends: when it cannot be put back it is the only copy. If
-  // velscan is killed meanwhile, it is moved back over the output.
-  std::string kept;
-  if (Existe_file(out) == 1) {
-    auto aside = MoveAside(out);
-    if (!aside) {
-      msg.ok("Cannot replace " + out + ": " + aside.error(), MsgIcon::Critical, kTitle);
-      return false;
-    }
-    kept = *aside;
+  // The line as run writes a file of this run's own, in a folder of its own
+  // beside the output, which takes the output's name once it is checked:
+  // the old output stays meanwhile, and nobody else can swap the file the
+  // line writes. The batch saved keeps the user's line.
+  auto part = run.temporary_beside(out);
+  auto script = part ? run.temporary_beside(B) : part;
+  Status written = script ? WriteFileAtomic(*script, ReplaceLineOutput(Ordre_Batch, *part)) : Status::good();
+  if (!script || !written) {
+    msg.ok("Cannot replace " + out + ": " + (script ? written.error : script.error()), MsgIcon::Critical, kTitle);
+    return false;
   }
   BatchOutcome o;
   {
@@ -111,41 +105,31 @@ bool PickWindow::run_batch(WorkRun& run, const std::string& B, const std::string
     // without this the dialog, and its Cancel, came after Qt's own 4 s.
     progress.setValue(0);
     connect(&progress, &QProgressDialog::canceled, work_, [this] { work_->stop(); });
-    o = RunBatchFile(B, workdir, main_.sv.pump, run.stop_check());
+    o = RunBatchFile(*script, workdir, main_.sv.pump, run.stop_check());
     progress.disconnect(work_);
   }
+  // The programs speak of the run's files: the user knows the batch and the output.
+  const auto users = [&](std::string text) {
+    Remplace_Chaine(text, *script, B);
+    Remplace_Chaine(text, *part, out);
+    return text;
+  };
   std::string why;
   if (!o.started)
-    why = "Unable to shell " + B + (o.messages.empty() ? "" : eol + o.messages);
+    why = "Unable to shell " + B + (o.messages.empty() ? "" : eol + users(o.messages));
   else if (o.cancelled)
     why = "The batch was cancelled: " + out + " was not made";
   else if (o.status != 0)
     why = "The batch failed (exit status " + std::to_string(o.status) + ")" +
-          (o.messages.empty() ? "" : ":" + eol + o.messages);
-  else if (Status s = CheckStackOutput(out); !s)
-    why = "The batch made no usable output: " + s.error + (o.messages.empty() ? "" : eol + o.messages);
-  if (why.empty()) {
-    // The batch wrote the stack in place: it is on the disc, under its name,
-    // before the old copy goes and before anything says it is recorded.
-    const std::string made = FileBehindLink(out);
-    if (SyncFile(made)) {
-      FlushFolderOf(made);
-      if (!kept.empty()) RemoveTemporary(kept);
-      return true;
-    }
-    why = "The stack could not be written to the disc: " + out + ": " + std::strerror(errno);
-  }
-  // What the batch left under the output's name is its own, never the old
-  // file; through a link, which stays, as the old file goes back behind it.
-  std::remove(FileBehindLink(out).c_str());
-  if (!kept.empty()) {
-    if (Status s = MoveFileOver(kept, out); !s) {
-      ForgetTemporary(kept);  // left where it is, and said so
-      why += eol + " The earlier " + out + " could not be put back (" + s.error + "): it is kept as " + kept;
-    } else {
-      why += eol + " The earlier " + out + " is kept as it was";
-    }
-  }
+          (o.messages.empty() ? "" : ":" + eol + users(o.messages));
+  else if (Status s = CheckStackOutput(*part); !s)
+    why = "The batch made no usable output: " + users(s.error) + (o.messages.empty() ? "" : eol + users(o.messages));
+  // Checked whole, it takes the output's name (through a link, which stays).
+  else if (Status m = MoveFileOver(*part, out); !m)
+    why = "The stack could not be written: " + m.error;
+  else
+    return true;
+  if (Existe_file(out)) why += eol + " The earlier " + out + " is kept as it was";
   msg.ok(why, MsgIcon::Critical, kTitle);  // told also when a close stopped it: the window goes after
   return false;
 }

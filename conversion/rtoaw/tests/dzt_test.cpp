@@ -18,6 +18,7 @@
 #include <tuple>
 
 #include "common/bytes.hpp"
+#include "common/testing/file_rights.hpp"
 #include "common/testing/testsupport.hpp"
 #include "common/testing/wait_until.hpp"
 #include "conversion/importers/columns_run.hpp"
@@ -300,5 +301,46 @@ TEST(Dzt, AnExitPressedAsTheOutputIsCommittedIsNotLostUnderTheBox) {
     w->findChild<QPushButton*>("Command3")->click();
     EXPECT_NE(msg.last().text.find("has been recorded"), std::string::npos) << msg.last().text;
     EXPECT_TRUE(kt::WaitUntil([&] { return QApplication::processEvents(), !w->isVisible(); }));
+  }
+}
+
+// Channel files that lead to one file (a link between their names) or to the
+// input, or an old one the user may not write: refused before anything is
+// written, by the conversion the command line runs and by the window before
+// it asks to replace anything. Root loses its file override for the while.
+TEST(Dzt, ChannelFilesThatAreOneFileTheInputOrNotWritableAreRefused) {
+  kt::TempDir d;
+  const std::string in = d / "two.DZT", ch1 = d / "two_ch1.txt", ch2 = d / "two_ch2.txt";
+  const auto b = Dzt(16, 2, 3, 4);
+  kt::WriteText(in, std::string(b.begin(), b.end()));
+  const struct { const char* what; std::function<void()> make; std::string out, refusal; } rows[] = {
+      {"a link between them", [&] { kt::WriteText(ch2, "old 2"), std::filesystem::create_symlink("two_ch2.txt", ch1); },
+       d / "two.txt", ch1 + " and " + ch2 + " are one file: each channel needs its own"},
+      {"a link to the input", [&] { std::filesystem::create_symlink("two.DZT", d / "in_ch2.txt"); }, d / "in.txt",
+       "Same Input / Output"},
+      {"not writable", [&] { kt::WriteText(ch1, "old 1"), std::filesystem::permissions(ch1, std::filesystem::perms(0444)); },
+       d / "two.txt", ch1 + ": Permission denied"}};
+  const auto listing = [&] {  // every name, and what it reads as
+    std::string all;
+    for (const auto& e : std::filesystem::directory_iterator(d.path()))
+      all += e.path().filename().string() + "=" + kt::ReadText(e.path()).substr(0, 8) + ";";
+    return all;
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    for (const char* n : {"two_ch1.txt", "two_ch2.txt", "in_ch2.txt"}) std::filesystem::remove(d / n);
+    r.make();
+    const std::string before = listing();
+    keld::testing::WithoutFileOverride plain;
+    ASSERT_TRUE(plain.ok());
+    EXPECT_EQ(ConvertDzt(in, r.out).error(), r.refusal);
+    DialogRecorder dialogs;
+    MessageRecorder msg;
+    RtoawWindow w(dialogs, msg);
+    w.findChild<QLineEdit*>("Text1")->setText(QString::fromStdString(in));
+    w.findChild<QLineEdit*>("Text2")->setText(QString::fromStdString(r.out));
+    w.findChild<QPushButton*>("Command3")->click();
+    EXPECT_EQ(msg.texts(), std::vector<std::string>{r.refusal});
+    EXPECT_EQ(listing(), before);
   }
 }

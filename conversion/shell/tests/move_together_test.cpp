@@ -1,11 +1,17 @@
 // Outputs that take their names together, with a signal at each point of the
-// move: all old or all new, and nothing else in the folder.
+// move: all old or all new, and nothing else in the folder; a colleague's
+// file in a sticky folder refused before anything is done; an old file that
+// cannot go back named where it is kept.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "common/files.hpp"
+#include "common/testing/file_rights.hpp"
 #include "common/testing/signal_points.hpp"
 #include "common/testing/testsupport.hpp"
 #include "conversion/shell/move_together.hpp"
@@ -26,11 +32,12 @@ TEST(MoveTogether, ASignalAtAnyPointLeavesAllOldOrAllNewAndNoHiddenCopy) {
         k, [&] { WriteText(d / "out0", "0"), WriteText(d / "file2", "2"), fs::create_symlink("file2", d / "out2"); },
         [&] {
           std::vector<conversion::Move> moves;
+          std::vector<FileBeside> made;
           for (int i = 0; i < 3; ++i) {
             const std::string to = d / ("out" + std::to_string(i));
-            auto from = CreateFileBeside(to);
-            WriteText(*from, "new" + std::to_string(i));
-            moves.push_back({*from, to});
+            made.push_back(std::move(CreateFileBeside(to).value()));
+            WriteText(made.back().path(), "new" + std::to_string(i));
+            moves.push_back({made.back().path(), to});
           }
           (void)conversion::MoveTogether(moves);
         });
@@ -44,4 +51,51 @@ TEST(MoveTogether, ASignalAtAnyPointLeavesAllOldOrAllNewAndNoHiddenCopy) {
     }
   }
   EXPECT_LT(k, 60);
+}
+
+// A sticky folder of another user's, where a colleague's file may be written
+// but not replaced: the move is refused before any second name is made, and
+// nothing is left beside the old file. Root loses its override for the while.
+TEST(MoveTogether, InAStickyFolderAColleaguesFileIsRefusedAndNothingIsLeft) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file and a folder of other users need root to be made";
+  keld::testing::TempDir d;
+  const std::string shared = d / "shared", out0 = shared + "/out0", out1 = shared + "/out1";
+  fs::create_directory(shared);
+  fs::create_directory(d / "mine");
+  WriteText(out0, "theirs");
+  ASSERT_EQ(::chown(out0.c_str(), 4321, 4321) | ::chmod(out0.c_str(), 0666), 0);
+  ASSERT_EQ(::chown(shared.c_str(), 4322, 4322) | ::chmod(shared.c_str(), 01777), 0);
+  WriteText(d / "mine/new0", "new"), WriteText(d / "mine/new1", "new");
+  const std::vector<conversion::Move> moves{{d / "mine/new0", out0}, {d / "mine/new1", out1}};
+  keld::testing::WithoutFileOverride plain;
+  ASSERT_TRUE(plain.ok());
+  EXPECT_EQ(conversion::MoveTogether(moves).error, out0 + ": Operation not permitted");
+  EXPECT_EQ(keld::testing::ReadText(out0), "theirs");
+  std::set<std::string> left;
+  for (const auto& e : fs::directory_iterator(shared)) left.insert(e.path().filename().string());
+  EXPECT_EQ(left, std::set<std::string>{"out0"});
+}
+
+// An old file that cannot be put back after a later move failed (its name
+// taken by a folder meanwhile) stays where it was kept, and the message says
+// where; the others are put back.
+TEST(MoveTogether, AnOldFileThatCannotGoBackIsNamedWhereItIsKept) {
+  keld::testing::TempDir d;
+  for (const char* n : {"out0", "out1"}) WriteText(d / n, std::string("old ") + n);
+  fs::create_directory(d / "out2");  // its move fails
+  fs::create_directory(d / "mine");
+  std::vector<conversion::Move> moves;
+  for (const char* n : {"out0", "out1", "out2"})
+    WriteText(d / "mine/" + n, "new"), moves.push_back({d / "mine/" + n, d / n});
+  int kept = 0;  // out1's old file kept: out0 has its new one, whose name a folder takes
+  SetBesideHookForTests([&](const std::string&) {
+    if (++kept == 2) fs::remove(d / "out0"), fs::create_directories(d / "out0/taken");
+  });
+  const std::string error = conversion::MoveTogether(moves).error;
+  SetBesideHookForTests(nullptr);
+  const std::string lead = d / "out2" + ": Is a directory\n" + d / "out0" +
+                           ": its old file could not be put back (Is a directory): it is kept as ";
+  ASSERT_EQ(error.substr(0, lead.size()), lead);
+  EXPECT_EQ(keld::testing::ReadText(error.substr(lead.size())), "old out0");
+  EXPECT_EQ(keld::testing::ReadText(d / "out1"), "old out1");
 }

@@ -83,7 +83,8 @@ TEST(WorkGuard, ACloseDuringARunWaitsForItAndItsTemporariesGo) {
     auto p = run->temporary_beside(target);
     ASSERT_TRUE(p) << p.error();
     part = *p;
-    EXPECT_EQ(fs::path(part).parent_path(), fs::path(target).parent_path());
+    // In a folder of the run's own beside the target: one file system.
+    EXPECT_EQ(fs::canonical(fs::path(part).parent_path()).parent_path(), fs::canonical(dir.path()));
     EXPECT_TRUE(fs::exists(part));
     EXPECT_NE(part, *run->temporary_beside(target));  // each one new
     keld::testing::WriteText(part, "half");

@@ -140,6 +140,10 @@ void RecordWindow::PickOutput(QLineEdit* box, const char* title, const char* fil
 }
 
 bool RecordWindow::MayReplace(const std::string& output) {
+  if (Status may = keld::MayReplace(output); !may) {
+    cx_.sv.msg.ok(may.error, MsgIcon::Critical, kTitle);
+    return false;
+  }
   return !Existe_file(output) ||
          cx_.sv.msg.show(kOutputExists, MsgIcon::Question, MsgButtons::YesNo, kTitle) == MsgAnswer::Yes;
 }

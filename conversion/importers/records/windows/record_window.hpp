@@ -73,7 +73,8 @@ class RecordWindow : public QWidget {
   void PickOutput(QLineEdit* box, const char* title, const char* filter = "Seismic File |*.SU|All files|*.*|",
                   bool confirm = false);
   // True when `output` may be written: no file has that name, or the user
-  // answers Yes to kOutputExists. For the windows whose output dialog asks
+  // answers Yes to kOutputExists; a file the user may not replace is
+  // refused at once, with its reason. For the windows whose output dialog asks
   // nothing; called before Run(), so the answer is given with no run on.
   bool MayReplace(const std::string& output);
   // True, after saying why, when `run` cannot begin (RecordRunRefusal) or the

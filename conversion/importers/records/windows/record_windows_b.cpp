@@ -234,6 +234,7 @@ void OyoWindow::Command1_Click() {
   Remplace_Chaine(out, "//", "/");
   RecordRun run{.files = ListFiles(), .records = *records, .output = out};
   if (Refused(run, TypedValues(p))) return;
+  if (Status may = keld::MayReplace(out); !may) return cx_.sv.msg.ok(may.error, MsgIcon::Critical, kTitle);
   if (Existe_file(out) &&
       cx_.sv.msg.show(out + " file name already exists, this will will remplaced !", MsgIcon::Question,
                       MsgButtons::OkCancel, kTitle) != MsgAnswer::Ok)
