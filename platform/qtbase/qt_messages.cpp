@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "platform/qtbase/work_guard.hpp"
+
 namespace keld {
 
 namespace {
@@ -69,6 +71,7 @@ bool QtMessageBoxes::HasDisplay() {
 MsgAnswer QtMessageBoxes::show(const std::string& text, MsgIcon icon, MsgButtons buttons,
                                const std::string& title) {
   if (!HasDisplay()) return fallback_.show(text, icon, buttons, title);
+  HandBackBeforeBox();
   // On the heap, watched: should its owner go while it is up, the box goes
   // with it and is not deleted twice.
   QPointer<QMessageBox> box = new QMessageBox(BoxParent(parent_));
@@ -81,6 +84,7 @@ MsgAnswer QtMessageBoxes::show(const std::string& text, MsgIcon icon, MsgButtons
 std::optional<std::string> QtMessageBoxes::input(const std::string& prompt, const std::string& title,
                                                  const std::string& default_text) {
   if (!HasDisplay()) return fallback_.input(prompt, title, default_text);
+  HandBackBeforeBox();
   bool ok = false;
   QString t = QInputDialog::getText(BoxParent(parent_), QString::fromStdString(title), QString::fromStdString(prompt),
                                     QLineEdit::Normal, QString::fromStdString(default_text), &ok);
@@ -93,6 +97,7 @@ void QtMessageBoxes::show_timed(const std::string& text, const std::string& titl
     fallback_.show(text, MsgIcon::Information, MsgButtons::Ok, title);
     return;
   }
+  HandBackBeforeBox();
   QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Information, QString::fromStdString(title),
                                               QString::fromStdString(text), QMessageBox::Ok, BoxParent(parent_));
   QTimer::singleShot(ms, box.data(), &QMessageBox::accept);

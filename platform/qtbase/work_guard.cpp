@@ -20,6 +20,12 @@ namespace {
 // Between two passes of keep_going's pump: short enough for the window to
 // answer at once, long enough for a tight loop to cost nothing.
 constexpr auto kPumpEvery = std::chrono::milliseconds(10);
+
+// The guards with a run on, in every window of the program (one thread).
+QList<QPointer<WorkGuard>>& Running() {
+  static QList<QPointer<WorkGuard>> running;
+  return running;
+}
 }  // namespace
 
 // ---------------------------------------------------------------- WorkRun
@@ -122,6 +128,7 @@ void WorkGuard::stop_button(QAbstractButton* button) {
 std::unique_ptr<WorkRun> WorkGuard::begin() {
   if (running_) return nullptr;
   running_ = true;
+  Running().append(this);
   stop_ = false;
   was_enabled_.clear();
   for (const auto& c : controls_) {
@@ -147,6 +154,7 @@ void WorkGuard::ask_stop() {
 
 void WorkGuard::end(WorkRun& run) {
   running_ = false;
+  Running().removeAll(this);
   for (auto& [c, on] : was_enabled_) {
     if (!c) continue;
     bool state = on;
@@ -190,6 +198,15 @@ bool WorkGuard::eventFilter(QObject* obj, QEvent* ev) {
     return true;
   }
   return QObject::eventFilter(obj, ev);
+}
+
+void HandBackBeforeBox() {
+  QList<QPointer<WorkGuard>>& running = Running();
+  running.removeAll(nullptr);
+  if (running.isEmpty()) return;
+  for (const QPointer<WorkGuard>& g : QList<QPointer<WorkGuard>>(running))
+    if (g) emit g->at_last_step();
+  QCoreApplication::processEvents();
 }
 
 // ---------------------------------------------------------------- Quit

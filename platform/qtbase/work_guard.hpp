@@ -186,6 +186,14 @@ class WorkGuard : public QObject {
   bool delete_pending_ = false;
 };
 
+// Where a run is on in any window, hands control back once, as the run's
+// last_step does: what the user did since the run last handed it back (a
+// press of Cancel or EXIT, a close, made during its last piece of work) is
+// taken now, with the run on, and carried out once it ends. The box layer
+// calls it before it shows a box: a press left for the box would be dropped
+// under it. Nothing is done while no run is on.
+void HandBackBeforeBox();
+
 // Quit of a program: asks every other visible top-level window to close (a
 // window with a run on stops it and goes once it has unwound). True when
 // none is left; otherwise `main` is closed again, by itself, as soon as the

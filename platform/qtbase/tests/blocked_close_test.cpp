@@ -17,6 +17,7 @@
 
 #include "common/testing/wait_until.hpp"
 #include "platform/qtbase/qt_messages.hpp"
+#include "platform/qtbase/testing/queued_input.hpp"
 #include "platform/qtbase/testing/window_manager.hpp"
 #include "platform/qtbase/work_guard.hpp"
 
@@ -137,6 +138,39 @@ TEST(BlockedClose, TheCloseBoxRightBehindAClickThatOpensABoxStopsTheRun) {
   EXPECT_TRUE(keld::testing::SendWindowManagerClose(w, go));
   EXPECT_TRUE(Pumped([&] { return asked && !w->isVisible(); }));
   EXPECT_TRUE(stopped);
+  delete w.data();
+}
+
+// A press of the run's Cancel made during its last piece of work (queued,
+// no hand-back since) and a box of the layer shown next, inside the run: the
+// press is taken before the box comes up, so the run knows it was stopped
+// while the box says what it did; under the box it would be dropped.
+TEST(BlockedClose, APressMadeJustBeforeABoxOfTheRunIsTakenBeforeIt) {
+  QPointer<QWidget> w = new QWidget;
+  w->resize(200, 100);
+  auto* cancel = new QPushButton("Cancel", w);
+  cancel->setGeometry(10, 10, 100, 40);
+  auto* guard = new WorkGuard(w);
+  guard->stop_button(cancel);
+  w->show();
+  ASSERT_TRUE(Pumped([&] { return w->isVisible() && w->windowHandle()->isExposed(); }));
+  QtMessageBoxes msg(w);
+  bool stopped_under_box = false;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    answer.stop();
+    stopped_under_box = guard->stopped();
+    box->button(QMessageBox::Ok)->click();
+  });
+  answer.start(5);
+  {
+    const auto run = guard->begin();
+    keld::testing::PostClick(cancel);
+    msg.ok("has been recorded", MsgIcon::Information, "Conversion");
+  }
+  EXPECT_TRUE(stopped_under_box);
   delete w.data();
 }
 
