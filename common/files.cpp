@@ -164,6 +164,17 @@ void CopyAttributes(const std::string& from, int fd) {
   }
 }
 
+// `n` bytes at `p` to the file open as `fd`, however many writes it takes.
+bool WriteAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) return false;
+    p += w, n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
 // The bytes of the file open as `in` from its start, written to `out`.
 bool CopyBytes(int in, const std::function<bool(const char*, size_t)>& out) {
   char buf[1 << 16];
@@ -174,6 +185,18 @@ bool CopyBytes(int in, const std::function<bool(const char*, size_t)>& out) {
     if (!out(buf, static_cast<size_t>(n))) return false;
     at += n;
   }
+}
+
+// Whether the link `link` may be followed to the file it leads to: one this
+// user or its folder's owner made, or one in a folder nobody else may
+// write. A link another user put in a folder others may write is not (the
+// kernel's rule for a sticky folder everybody may write, for every shared
+// folder): it could lead the writer to any file of its own.
+bool MayFollow(const fs::path& link) {
+  const fs::path parent = link.parent_path();
+  struct stat l {}, dir {};
+  if (::lstat(link.c_str(), &l) != 0 || ::stat(parent.empty() ? "." : parent.c_str(), &dir) != 0) return false;
+  return (dir.st_mode & (S_IWGRP | S_IWOTH)) == 0 || l.st_uid == ::geteuid() || l.st_uid == dir.st_uid;
 }
 
 }  // namespace
@@ -217,6 +240,9 @@ Status MayWrite(const std::string& name) {
   const std::string file = FileBehindLink(name);
   struct stat st {};
   if (::lstat(file.c_str(), &st) != 0) return Status::good();  // no file there: nothing to refuse
+  // A link not followed: another user's, in a folder others may write (or
+  // one of a loop of links).
+  if (S_ISLNK(st.st_mode)) return Status::failure(name + ": " + std::strerror(MayFollow(file) ? ELOOP : EACCES));
   // The effective user's rights, as a write would meet them (root's too).
   if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM))
     return Status::failure(name + ": " + std::strerror(errno));
@@ -241,7 +267,7 @@ std::string FileBehindLink(const std::string& name) {
   // file was (a shell's ">" through it would make it there).
   fs::path p(name);
   std::error_code ec;
-  for (int hops = 0; hops < 40 && fs::is_symlink(p, ec); ++hops) {
+  for (int hops = 0; hops < 40 && fs::is_symlink(p, ec) && MayFollow(p); ++hops) {
     const fs::path to = fs::read_symlink(p, ec);
     if (ec) break;
     p = to.is_absolute() ? to : p.parent_path() / to;
@@ -292,6 +318,7 @@ Result<FileBeside> PlaceBeside(const std::string& given, std::string& target) {
   if (Status may = MayReplace(given); !may) return R::failure(may.error);
   auto folder = OwnFolder::Beside(target, given);
   if (!folder) return R::failure(folder.error());
+  if (Status named = folder.value()->handed_out(given); !named) return R::failure(named.error);
   return R(FileBeside(std::move(folder.value()), name));
 }
 
@@ -339,13 +366,25 @@ Result<FileBeside> KeepBeside(const std::string& given) {
   // A hard link: the old file under both names from the first moment.
   if (!DiscStep({{kept.path(), Leftover::PutBack}},
                 [&] { return ::linkat(AT_FDCWD, target.c_str(), kept.dir(), kept.name().c_str(), 0) == 0; })) {
-    // No hard links here: a copy, with the old file's owner and mode.
-    std::error_code ec;
-    fs::copy_file(target, kept.path(), ec);
-    const int fd = ec ? -1 : ::open(kept.path().c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) TakeOverOwnerAndMode(fd, target);
-    const bool whole = fd >= 0 && (::fsync(fd) == 0 || errno == EINVAL);
-    const std::string why = ec ? ec.message() : std::strerror(errno);
+    // No hard links here: a copy, with the old file's owner and mode, of
+    // the file opened without following a link (another user may have put
+    // one under its name meanwhile, to a file of this user's).
+    const int in = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (in < 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+      const std::string why = in >= 0 || errno == ELOOP
+                                  ? "its name was given to another file meanwhile; nothing was done through it"
+                                  : std::strerror(errno);
+      if (in >= 0) ::close(in);
+      return R::failure(given + ": " + why);
+    }
+    const int fd =
+        ::openat(kept.dir(), kept.name().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool whole = fd >= 0 && CopyBytes(in, [&](const char* p, size_t n) { return WriteAll(fd, p, n); });
+    if (whole) TakeOverOwnerAndMode(fd, target);
+    whole = whole && (::fsync(fd) == 0 || errno == EINVAL);
+    const std::string why = std::strerror(errno);
+    ::close(in);
     if (fd >= 0) ::close(fd);
     if (!whole) return R::failure(given + ": " + why);
     DiscStep({{kept.path(), Leftover::PutBack}}, [] { return true; });  // whole now: put back if killed
@@ -515,6 +554,7 @@ Result<std::string> AtomicFile::commit_beside() {
   if (!fp_) return R::failure(error_.empty() ? target_ + ": write failed" : error_);
   const bool named = !temp_.empty();
   bool good = finish() && (named || name_beside());
+  if (Status out = good ? folder_->handed_out(target_) : Status::good(); !out) error_ = out.error, good = false;
   // Its name checked while the file is still open here: what moves later
   // under that name is this file.
   if (good && !NameLeadsTo(folder_->fd(), temp_, ::fileno(fp_))) error_ = Swapped(target_), good = false;

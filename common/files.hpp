@@ -115,7 +115,8 @@ class AtomicFile {
 
 // Whether the user may write the file `name` leads to, as a write in its
 // place would need: "<name>: Permission denied" when a file stands there
-// that the user may not write; good when none does.
+// that the user may not write, or when it is a link not followed
+// (FileBehindLink); good when none does.
 Status MayWrite(const std::string& name);
 // Whether the user may replace it by a new file: MayWrite, and in a folder
 // with the sticky bit, a file of another user's in a folder of another
@@ -157,7 +158,9 @@ class FileBeside {
 
 // The file that a new output named `name` replaces: `name` itself, or, when
 // it is a symbolic link, the file it leads to (also when that file is gone),
-// so that the link stays a link and its file takes the new contents.
+// so that the link stays a link and its file takes the new contents. A link
+// another user made in a folder others may write is not followed: it is
+// given back itself, and MayWrite refuses it.
 std::string FileBehindLink(const std::string& name);
 
 // Flushes the folder of `path` to the disc (after a rename into it, so that

@@ -43,14 +43,20 @@ class OwnFolder {
   // (through /proc, where it is mounted; else the folder's own path).
   std::string path(const std::string& name) const;
   // The folder and what is in it stay, under the folder's own name, given
-  // back (a file that must outlive the run: the only copy of an old output).
+  // back (a file that must outlive the run: the only copy of an old output);
+  // a process ended by a signal from now on leaves them too.
   std::string keep();
+  // Whether path() may be given to others: it goes through /proc, or the
+  // folder's name is one nobody else may swap (a folder of this user's that
+  // no other may write, or one with the sticky bit). Else the reason,
+  // naming `shown`.
+  Status handed_out(const std::string& shown) const;
 
  private:
   OwnFolder() = default;
   std::string name_, via_;
   int fd_ = -1;
-  bool kept_ = false;
+  bool kept_ = false, swappable_ = false;
 };
 
 // True when `name` in the folder open as `dir` is the file open as `fd`
@@ -60,7 +66,8 @@ bool NameLeadsTo(int dir, const std::string& name, int fd);
 
 // Test seam: called with the path of each file this process makes beside an
 // output for others to see (OwnFolder's files, handed out), at the moment it
-// exists: a test acts there as another user of the folder would.
+// exists, and with the name of each OwnFolder the moment it is made, before
+// it is opened: a test acts there as another user of the folder would.
 void SetBesideHookForTests(std::function<void(const std::string& path)> hook);
 void CallBesideHook(const std::string& path);
 

@@ -40,6 +40,7 @@ struct Entry {
   std::string path;
   std::string restore_to;  // for a file set aside
   std::atomic<Leftover> what;
+  std::atomic<int> held{-1};  // a folder open (HoldFolder)
 };
 std::atomic<Entry*> g_slots[kSlots];
 std::atomic<pid_t> g_groups[kGroups];
@@ -81,18 +82,13 @@ void PutBack(const Entry& e) {
   if (SameInode(e.path.c_str(), e.restore_to.c_str())) ::unlink(e.path.c_str());
 }
 
-// The files and empty folders in `path`, then the folder itself: with system
-// calls only, as this runs in a signal handler. Entries removed while the
-// folder is read may hide others from that read, hence a few passes. Only a
-// folder of this user's: one another user put under its name in a shared
-// folder is left alone.
-void RemoveFolder(const char* path) {
-  struct stat st {};
-  if (::lstat(path, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return;
+// The files and empty folders in the folder open as `fd`: with system calls
+// only, as this runs in a signal handler. Entries removed while the folder
+// is read may hide others from that read, hence a few passes.
+void EmptyFolder(int fd) {
   for (int pass = 0; pass < 4; ++pass) {
-    if (::rmdir(path) == 0 || (errno != ENOTEMPTY && errno != EEXIST)) return;
-    const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return;
+    if (::lseek(fd, 0, SEEK_SET) != 0) return;
+    bool any = false;
     alignas(8) char buf[4096];
     ssize_t n;
     while ((n = ::getdents64(fd, buf, sizeof buf)) > 0)
@@ -100,10 +96,32 @@ void RemoveFolder(const char* path) {
         const auto* d = reinterpret_cast<const struct dirent64*>(buf + at);
         at += d->d_reclen;
         if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
+        any = true;
         if (::unlinkat(fd, d->d_name, 0) != 0 && errno == EISDIR) ::unlinkat(fd, d->d_name, AT_REMOVEDIR);
       }
+    if (!any) return;
+  }
+}
+
+// A folder of the run's, emptied, then its name removed. One held open is
+// emptied through its descriptor, and its name removed only while it leads
+// there; else only a folder of this user's is, by its name.
+void RemoveFolder(const Entry& e) {
+  const char* path = e.path.c_str();
+  struct stat st {};
+  if (const int held = e.held.load(); held >= 0) {
+    EmptyFolder(held);
+    struct stat mine {};
+    if (::lstat(path, &st) == 0 && ::fstat(held, &mine) == 0 && st.st_dev == mine.st_dev && st.st_ino == mine.st_ino)
+      ::rmdir(path);
+    return;
+  }
+  if (::lstat(path, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return;
+  if (const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); fd >= 0) {
+    EmptyFolder(fd);
     ::close(fd);
   }
+  ::rmdir(path);
 }
 
 void Act(const Entry& e) {
@@ -111,7 +129,7 @@ void Act(const Entry& e) {
     case Leftover::Nothing: break;
     case Leftover::Remove: ::unlink(e.path.c_str()); break;
     case Leftover::PutBack: PutBack(e); break;
-    case Leftover::RemoveFolder: RemoveFolder(e.path.c_str()); break;
+    case Leftover::RemoveFolder: RemoveFolder(e); break;
   }
 }
 
@@ -299,6 +317,13 @@ bool RegisterSetAside(const std::string& kept, const std::string& original) {
 }
 
 bool RegisterTempFolder(const std::string& path) { return Register(path, Leftover::RemoveFolder); }
+
+void HoldFolder(const std::string& path, int fd) {
+  SignalPoint();
+  const std::string abs = Absolute(path);
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (auto* s = SlotOf(abs)) s->load()->held.store(fd);
+}
 
 bool DiscStep(const std::vector<LeftoverChange>& changes, const std::function<bool()>& call) {
   SignalPoint();

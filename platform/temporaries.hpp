@@ -39,6 +39,12 @@ bool RegisterSetAside(const std::string& kept, const std::string& original);
 // A folder made by this process for a run: emptied (of its files and empty
 // folders) and removed after the temporaries, which may lie in it.
 bool RegisterTempFolder(const std::string& path);
+// The folder registered as `path` is the one open as `fd`, which stays open
+// until the folder is forgotten: the clean-up empties it through `fd`, and
+// removes its name only while the name leads to it. A folder another user
+// put under that name meanwhile (in a folder others may write) keeps what
+// is in it.
+void HoldFolder(const std::string& path, int fd);
 // The file took its final name or was removed (a temporary), or was put back
 // or is no longer wanted (a file set aside), or the folder was removed:
 // nothing more to do with it.

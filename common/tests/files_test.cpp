@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <sys/wait.h>
@@ -175,36 +177,55 @@ TEST(OutputFiles, AFileTheUserMayNotWriteIsRefusedNotReplaced) {
   }
 }
 
-// Another user of a shared folder who, the moment a hidden name of the
-// writer's beside the output exists, moves it away and puts a link to a file
-// of the writer's in its place: every way writes the output whole and leaves
-// that file as it was, owner, mode and bytes. A name that leads elsewhere in
-// the writer's own folder (only the writer could do that) fails the run,
-// and the old output stays.
+// Another user of a shared folder acts the moment a hidden name of the
+// writer's beside the output exists: moves the hidden folder away and puts a
+// link to a file of the writer's in its place; or, as the folder is made,
+// puts a folder of the writer's with a file in it there; or gives the
+// output's own name to a link of theirs to the writer's file. Every way
+// leaves the writer's files as they were, owner, mode and bytes: it writes
+// the output whole past the link, refuses a folder it did not make, and a
+// link of another user's. A name that leads elsewhere in the writer's own
+// folder (only the writer could do that) fails the run, and the old output
+// stays.
 TEST(OutputFiles, AHiddenNameSwappedForALinkChangesNothingThroughIt) {
+  enum Attack { kFolderLink, kInside, kOtherFolder, kOutputLink };
+  const std::string errors[] = {
+      "", ": the hidden name of its new file was given to another file meanwhile; nothing was done through it",
+      ": the folder made beside it was replaced by another at once; nothing was written"};
   for (const auto& [way, replace] : kWays)
-    for (const bool inside : {false, true}) {
-      if (inside && std::string(way) == "by a batch") continue;  // the batch would follow the link: it is the writer
-      SCOPED_TRACE(std::string(way) + (inside ? ", inside" : ""));
+    for (const Attack attack : {kFolderLink, kInside, kOtherFolder, kOutputLink}) {
+      if ((attack == kInside && std::string(way) == "by a batch") || (attack == kOutputLink && ::geteuid() != 0))
+        continue;  // the batch is the writer, it follows; a link of another user's needs root
+      SCOPED_TRACE(std::string(way) + ", attack " + std::to_string(attack));
       TempDir d;
       const std::string out = d / "out.su", mine = d / "mine";
-      WriteText(out, "old");
-      WriteText(mine, "mine");
+      std::string notes = d / "notes";
+      WriteText(out, "old"), WriteText(mine, "mine"), fs::create_directory(notes), WriteText(notes + "/7", "picks");
       ASSERT_EQ(::geteuid() == 0 ? ::chown(out.c_str(), 4321, 8765) : 0, 0);
-      ASSERT_EQ(::chmod(out.c_str(), 0644) | ::chmod(mine.c_str(), 0600), 0);
+      ASSERT_EQ(::chmod(out.c_str(), 0644) | ::chmod(mine.c_str(), 0600) | ::chmod(notes.c_str(), 0700) |
+                    ::chmod(d.path().c_str(), 0775),
+                0);
       const std::string out_was = StateOf(out), mine_was = StateOf(mine);
       SetBesideHookForTests([&](const std::string& path) {
-        if (inside) return (void)fs::remove(path), fs::create_symlink(mine, path);
-        for (const std::string& n : Names(d.path()))
-          if (n[0] == '.' && n.back() != '~') fs::rename(d / n, d / n + "~"), fs::create_symlink(mine, d / n);
+        const bool folder = fs::is_directory(path);  // the hidden folder, just made
+        if (attack == kOtherFolder && folder && notes == d / "notes")
+          fs::rename(path, path + "~"), fs::rename(notes, path), notes = path;
+        if (attack == kOutputLink && !fs::is_symlink(out))
+          fs::remove(out), fs::create_symlink(mine, out), (void)::lchown(out.c_str(), 4321, 8765);
+        if (attack == kInside && !folder) fs::remove(path), fs::create_symlink(mine, path);
+        if (attack == kFolderLink && !folder)
+          for (const std::string& n : Names(d.path()))
+            if (n[0] == '.' && n.back() != '~') fs::rename(d / n, d / n + "~"), fs::create_symlink(mine, d / n);
       });
       const Status s = replace(out, "new");
       SetBesideHookForTests(nullptr);
-      EXPECT_EQ(StateOf(mine), mine_was);
-      EXPECT_EQ(StateOf(out), inside ? out_was : "new" + out_was.substr(3));
-      EXPECT_EQ(s.error, inside ? out + ": the hidden name of its new file was given to another file meanwhile; "
-                                        "nothing was done through it"
-                                : "");
+      EXPECT_EQ(StateOf(mine) + ReadText(notes + "/7"), mine_was + "picks");
+      if (attack == kOutputLink) {  // written past the link, or the link refused
+        EXPECT_TRUE(s.ok() || s.error == out + ": Permission denied") << s.error;
+        continue;
+      }
+      EXPECT_EQ(StateOf(out), attack == kFolderLink ? "new" + out_was.substr(3) : out_was);
+      EXPECT_EQ(s.error, attack == kFolderLink ? "" : out + errors[attack]);
     }
 }
 
@@ -289,6 +310,50 @@ TEST(OutputFiles, AProcessEndedBySignalLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(Names(d.path()), (std::set<std::string>{"out.su", "list.txt", "stack.su"}));
     EXPECT_EQ(ReadText(d / "out.su"), "old");
     EXPECT_EQ(ReadText(d / "stack.su"), "old stack");
+  }
+}
+
+// A run killed after another user put a folder of the writer's, with a file
+// in it, under the name of the run's own folder: the clean-up empties the
+// folder the run made, through the folder it holds, and leaves that one as
+// it is. Where /proc is not mounted (a mount namespace of the test's own), a
+// file an outside program would write beside an output in a folder others
+// may write could be reached only through that name: it is refused, and a
+// file of the output's name in the folder put there is not touched.
+TEST(OutputFiles, AnotherFolderPutUnderTheNameOfTheRunsOwnIsLeftAsItIs) {
+  for (const bool without_proc : {false, true}) {
+    TempDir d;
+    fs::create_directory(d / "notes");
+    WriteText(d / "notes/out.su", "picks");
+    ASSERT_EQ(::chmod(d.path().c_str(), 0775), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      // Private, so that the unmount stays in the namespace.
+      if (without_proc && (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ||
+                           ::umount2("/proc", MNT_DETACH) != 0))
+        ::_exit(77);
+      SetBesideHookForTests([&](const std::string& path) {
+        for (const std::string& n : Names(d.path()))
+          if (n[0] == '.' && !fs::is_directory(path))
+            fs::rename(d / n, d / n + "~"),
+                without_proc ? fs::create_symlink(d / "notes", d / n) : fs::rename(d / "notes", d / n);
+      });
+      auto tmp = CreateFileBeside(d / "out.su");
+      if (!without_proc) ::kill(::getpid(), SIGTERM);
+      if (tmp) WriteText(tmp->path(), "new"), (void)MoveFileOver(tmp->path(), d / "out.su");
+      ::_exit(tmp ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace of the test's own";
+    EXPECT_EQ(status, without_proc ? 0 : SIGTERM);
+    // The notes whole wherever they are; the run's own folder, renamed, empty.
+    std::string left;
+    for (const std::string& n : Names(d.path()))
+      if (!fs::is_symlink(d / n))
+        left += n.back() == '~' ? std::to_string(Names(d / n).size()) : ReadText(d / n + "/out.su");
+    EXPECT_EQ(left, without_proc ? "picks" : "picks0");
   }
 }
 

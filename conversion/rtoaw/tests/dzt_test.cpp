@@ -305,9 +305,9 @@ TEST(Dzt, AnExitPressedAsTheOutputIsCommittedIsNotLostUnderTheBox) {
 }
 
 // Channel files that lead to one file (a link between their names) or to the
-// input, or an old one the user may not write: refused before anything is
-// written, by the conversion the command line runs and by the window before
-// it asks to replace anything. Root loses its file override for the while.
+// input, or an old one the user may not write, or another user's link:
+// refused before anything is written, by the conversion the command line
+// runs and by the window before it asks to replace anything. Root loses its file override for the while.
 TEST(Dzt, ChannelFilesThatAreOneFileTheInputOrNotWritableAreRefused) {
   kt::TempDir d;
   const std::string in = d / "two.DZT", ch1 = d / "two_ch1.txt", ch2 = d / "two_ch2.txt";
@@ -319,7 +319,12 @@ TEST(Dzt, ChannelFilesThatAreOneFileTheInputOrNotWritableAreRefused) {
       {"a link to the input", [&] { std::filesystem::create_symlink("two.DZT", d / "in_ch2.txt"); }, d / "in.txt",
        "Same Input / Output"},
       {"not writable", [&] { kt::WriteText(ch1, "old 1"), std::filesystem::permissions(ch1, std::filesystem::perms(0444)); },
-       d / "two.txt", ch1 + ": Permission denied"}};
+       d / "two.txt", ch1 + ": Permission denied"},
+      // In a folder others may write, to a file of the user's: not followed.
+      {"another user's link", [&] {
+         kt::WriteText(d / "mine", "mine"), std::filesystem::create_symlink(d / "mine", ch1);
+         (void)::lchown(ch1.c_str(), 4321, 4321), ::chmod(d.path().c_str(), 0775);
+       }, d / "two.txt", ch1 + ": Permission denied"}};
   const auto listing = [&] {  // every name, and what it reads as
     std::string all;
     for (const auto& e : std::filesystem::directory_iterator(d.path()))
@@ -328,6 +333,7 @@ TEST(Dzt, ChannelFilesThatAreOneFileTheInputOrNotWritableAreRefused) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
+    if (std::string(r.what) == "another user's link" && ::geteuid() != 0) continue;  // root makes it another's
     for (const char* n : {"two_ch1.txt", "two_ch2.txt", "in_ch2.txt"}) std::filesystem::remove(d / n);
     r.make();
     const std::string before = listing();

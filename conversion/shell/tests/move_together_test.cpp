@@ -88,8 +88,8 @@ TEST(MoveTogether, AnOldFileThatCannotGoBackIsNamedWhereItIsKept) {
   for (const char* n : {"out0", "out1", "out2"})
     WriteText(d / "mine/" + n, "new"), moves.push_back({d / "mine/" + n, d / n});
   int kept = 0;  // out1's old file kept: out0 has its new one, whose name a folder takes
-  SetBesideHookForTests([&](const std::string&) {
-    if (++kept == 2) fs::remove(d / "out0"), fs::create_directories(d / "out0/taken");
+  SetBesideHookForTests([&](const std::string& path) {
+    if (!fs::is_directory(path) && ++kept == 2) fs::remove(d / "out0"), fs::create_directories(d / "out0/taken");
   });
   const std::string error = conversion::MoveTogether(moves).error;
   SetBesideHookForTests(nullptr);
@@ -98,4 +98,30 @@ TEST(MoveTogether, AnOldFileThatCannotGoBackIsNamedWhereItIsKept) {
   ASSERT_EQ(error.substr(0, lead.size()), lead);
   EXPECT_EQ(keld::testing::ReadText(error.substr(lead.size())), "old out0");
   EXPECT_EQ(keld::testing::ReadText(d / "out1"), "old out1");
+}
+
+// An old file whose name another user gives, as it is about to be kept, to
+// a link of theirs to a file of the writer's, where no hard link of that
+// link may be made (root without its override), then back to a file once
+// it is kept; a later move fails, and the kept file is put back: no byte of
+// the writer's file is copied through the link.
+TEST(MoveTogether, AnOldFilesNameGivenToALinkAsItIsKeptCopiesNothingThroughIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a link of another user's needs root to be made";
+  keld::testing::TempDir d;
+  const std::string out0 = d / "out0", mine = d / "mine";
+  fs::create_directory(d / "out1");  // its move fails
+  WriteText(out0, "old 0"), WriteText(mine, "mine"), WriteText(d / "new0", "new 0"), WriteText(d / "new1", "new 1");
+  ASSERT_EQ(::chmod(d.path().c_str(), 0775) | ::chmod(mine.c_str(), 0600), 0);
+  int calls = 0;
+  SetBesideHookForTests([&](const std::string&) {
+    fs::remove(out0);
+    if (++calls == 1) fs::create_symlink(mine, out0), (void)::lchown(out0.c_str(), 4321, 4321);
+    else WriteText(out0, "theirs");
+  });
+  keld::testing::WithoutFileOverride plain;
+  ASSERT_TRUE(plain.ok());
+  const Status s = conversion::MoveTogether({{d / "new0", out0}, {d / "new1", d / "out1"}});
+  SetBesideHookForTests(nullptr);
+  EXPECT_EQ(s.error, out0 + ": its name was given to another file meanwhile; nothing was done through it");
+  EXPECT_TRUE(fs::is_symlink(out0) || keld::testing::ReadText(out0) != "mine") << "the writer's file, copied";
 }
