@@ -265,12 +265,15 @@ TEST_F(EditorTest, FindReplaceSaveAndPrint) {
     std::filesystem::remove(d / "out.txt");
     e->print_dialog = [&](QPrinter& p, bool selection) {
       p.setPrintRange(range);
+      p.setPageOrder(QPrinter::LastPageFirst);  // "Reverse": the print system reverses the pages
       if (to_file) p.setOutputFileName(QString::fromStdString(d / "out.pdf"));  // a PDF file
       return selection;  // offered
     };
     e->hand_off = [&](const PrintJob& job, const std::function<bool()>& stopped) {
       if (answer == "close") e->close();
       EXPECT_EQ(std::make_tuple(job.title, job.queue, alive->isVisible()), std::make_tuple("LINE1.txt", "", true));
+      const std::vector<std::string> args = LpArguments(job);
+      EXPECT_EQ(std::vector(args.end() - 3, args.end()), (std::vector<std::string>{"-o", "outputorder=reverse", job.file}));
       as_text(job.file);
       return Status::failure(stopped() ? "stopped" : answer);  // "": taken
     };
