@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <memory>
 
+#include <sys/resource.h>
+
 #include "common/files.hpp"
 #include "common/su_file.hpp"
 #include "platform/temporaries.hpp"
@@ -22,6 +24,26 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kNoFileWritten = "; no file written";
+
+// Each channel's new file waits for its name in a folder of its own, held
+// open until every file takes its name, and an old file's second name in
+// another: two descriptors a channel, beside what the program holds open
+// anyway. The process's limit of open files is raised for them as far as
+// the system allows; an export beyond that is refused before it begins.
+Status RoomForChannelFiles(int64_t channels) {
+  constexpr rlim_t kHeld = 256;  // the program's own: windows, fonts, libraries
+  const rlim_t need = 2 * static_cast<rlim_t>(channels) + kHeld;
+  struct rlimit lim {};
+  if (::getrlimit(RLIMIT_NOFILE, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY || lim.rlim_cur >= need)
+    return Status::good();
+  struct rlimit raised = lim;
+  raised.rlim_cur = lim.rlim_max == RLIM_INFINITY ? need : std::min(need, lim.rlim_max);
+  if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) lim = raised;
+  if (lim.rlim_cur >= need) return Status::good();
+  const rlim_t most = lim.rlim_cur > kHeld ? (lim.rlim_cur - kHeld) / 2 : 0;
+  return Status::failure(std::to_string(channels) + " channel files are more than can be written together here (" +
+                         std::to_string(most) + " at most): export fewer channels at a time");
+}
 
 }  // namespace
 
@@ -92,6 +114,7 @@ Result<std::vector<std::string>> ChannelFiles(const std::string& su_file, int fi
     if (Status may = MayReplace(name); !may) return R::failure(may.error + kNoFileWritten);
     names.push_back(name);
   }
+  if (Status room = RoomForChannelFiles(last - first + 1); !room) return R::failure(room.error);
   return names;
 }
 

@@ -8,6 +8,8 @@
 #include <limits>
 #include <set>
 
+#include <sys/resource.h>
+
 #include "common/files.hpp"
 #include "common/su_file.hpp"
 #include "common/testing/testsupport.hpp"
@@ -121,7 +123,14 @@ TEST(SuAscii, MoreThanNinetyNineChannelsNeverOverwrite) {
   TempDir d;
   const std::string file = d / "ROLL.SU";
   std::filesystem::copy_file(su + "/su_demos_groundroll_raw_le.su", file);
+  // Every channel's file is held open until all take their names: a limit of
+  // 64 open files is raised for them.
+  struct rlimit old {}, low {};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+  low = {64, old.rlim_max};
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
   auto files = ExportChannels(file, 1, 120);
+  ::setrlimit(RLIMIT_NOFILE, &old);
   ASSERT_TRUE(files) << files.error();
   std::set<std::string> distinct(files->begin(), files->end());
   EXPECT_EQ(distinct.size(), 120u);
