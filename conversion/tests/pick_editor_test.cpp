@@ -241,6 +241,12 @@ TEST_F(EditorTest, FindReplaceSaveAndPrint) {
     EXPECT_FALSE(qt_dialog(printer, selected));
     EXPECT_EQ(hidden, (std::vector<bool>{false, true, true, true, true, !selected}));
   }
+  // A PDF file chosen in the dialog is drawn beside its name: one that
+  // cannot be made there is said.
+  e->print_dialog = [&](QPrinter& p, bool) { return p.setOutputFileName(QString::fromStdString(d / "no/a.pdf")), true; };
+  e->Print->trigger();
+  EXPECT_EQ(h.messages.last().text, "LINE1.txt could not be printed on the PDF file: " + d / "no/a.pdf" +
+                                        ": No such file or directory");
   // What the range says goes to the PDF file chosen in the dialog, or as a
   // PDF of its own whole to the print system under the document's name; the
   // system's answer, or a close meanwhile, is told.
