@@ -328,6 +328,12 @@ TEST_F(Window, PreviewComposesAndPrintWithoutPrinterWritesAPdf) {
                             job_pdf.substr(job_pdf.size() - 6)),
             std::make_tuple(std::string("Ghost Printer"), std::string("LINE2.su"), 2, "%PDF-", "%%EOF\n"));
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(jobs.back().file).parent_path()));
+  // "Print to file" in the printer dialog: the PDF file chosen there takes the page.
+  p.printer().setOutputFileName(QString::fromStdString(dir / "chosen.pdf"));
+  p.cmdPrint->click();
+  p.printer().setOutputFileName("");
+  EXPECT_EQ(std::make_tuple(msg.last().text, jobs.size(), keld::testing::ReadText(dir / "chosen.pdf").substr(0, 5)),
+            std::make_tuple("The page has been written to " + dir / "chosen.pdf", size_t(2), std::string("%PDF-")));
   // A refused layout leaves a blank page; a good one brings the buttons back.
   for (const char* width : {"200", "150"}) {
     p.Text4->setText(width);
