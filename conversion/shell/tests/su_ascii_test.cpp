@@ -131,6 +131,11 @@ TEST(SuAscii, MoreThanNinetyNineChannelsNeverOverwrite) {
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
   auto files = ExportChannels(file, 1, 120);
   ::setrlimit(RLIMIT_NOFILE, &old);
+  // More than an export writes together: refused before anything is written.
+  auto many = ChannelFiles(file, 1, 1001, 2400);
+  ASSERT_FALSE(many);
+  EXPECT_EQ(many.error(), "1001 channel files are more than an export writes together here (1000 at most): export "
+                          "fewer channels at a time");
   ASSERT_TRUE(files) << files.error();
   std::set<std::string> distinct(files->begin(), files->end());
   EXPECT_EQ(distinct.size(), 120u);
