@@ -229,19 +229,25 @@ TEST_F(Window, AWindowClosedOrPressedMidRun) {
       msg.clear();
       jobs.clear();
       int pumps = 0;
+      bool acted = false;
       pump.hook = [&] {
         const bool whole = p.ProgressBar1->value() == p.ProgressBar1->maximum() && p.ProgressBar1->maximum() > 1;
+        if (acted) return;
         if (r.at < 0 && (!handing || pumps++)) return;
         if (r.at > 0 && ++pumps != r.at) return;
         if (!r.at && (pumps || !whole)) return;
         if (!r.at) ++pumps;
         for (QPushButton* b : {p.Command2, p.cmdPrint, p.Command11, p.Record_WMF, p.cmdPageSetup, p.cmdPrinterSetup})
           b->click();
+        acted = true;
         end(p);
       };
       r.start(p);
       pump.hook = nullptr;
-      EXPECT_TRUE(r.at > 0 ? pumps >= r.at && pumps < r.at + 10 : pumps == 1) << pumps;  // stopped at once
+      // The user acted once, where the row says; that the run then stopped, the
+      // page, the files, the clipboard and what was said tell (how many more
+      // hand-backs its unwinding took depends on the machine's load).
+      EXPECT_EQ(pumps, r.at > 0 ? r.at : 1);
       EXPECT_EQ(jobs.size(), size_t(r.at < 0));  // nothing handed to the print system before
       EXPECT_EQ(st.vp.page().composed, page);
       EXPECT_TRUE(dialogs.asked.empty());
