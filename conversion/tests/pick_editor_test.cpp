@@ -243,7 +243,9 @@ TEST_F(EditorTest, FindReplaceSaveAndPrint) {
   }
   // A PDF file chosen in the dialog is drawn beside its name: one that
   // cannot be made there is said.
-  e->print_dialog = [&](QPrinter& p, bool) { return p.setOutputFileName(QString::fromStdString(d / "no/a.pdf")), true; };
+  e->print_dialog = [&](QPrinter& p, bool) {
+    return p.setOutputFileName(QString::fromStdString(d / "no/a.pdf")), true;
+  };
   e->Print->trigger();
   EXPECT_EQ(h.messages.last().text, "LINE1.txt could not be printed on the PDF file: " + d / "no/a.pdf" +
                                         ": No such file or directory");
@@ -278,8 +280,8 @@ TEST_F(EditorTest, FindReplaceSaveAndPrint) {
     e->hand_off = [&](const PrintJob& job, const std::function<bool()>& stopped) {
       if (answer == "close") e->close();
       EXPECT_EQ(std::make_tuple(job.title, job.queue, alive->isVisible()), std::make_tuple("LINE1.txt", "", true));
-      const std::vector<std::string> args = LpArguments(job);
-      EXPECT_EQ(std::vector(args.end() - 3, args.end()), (std::vector<std::string>{"-o", "outputorder=reverse", job.file}));
+      const std::vector<std::string> args = LpArguments(job), last{"-o", "outputorder=reverse", job.file};
+      EXPECT_EQ(std::vector(args.end() - 3, args.end()), last);
       as_text(job.file);
       return Status::failure(stopped() ? "stopped" : answer);  // "": taken
     };

@@ -244,9 +244,8 @@ TEST_F(Window, AWindowClosedOrPressedMidRun) {
       };
       r.start(p);
       pump.hook = nullptr;
-      // The user acted once, where the row says; that the run then stopped, the
-      // page, the files, the clipboard and what was said tell (how many more
-      // hand-backs its unwinding took depends on the machine's load).
+      // Acted once, where the row says; the stop is told below (the hand-backs
+      // of its unwinding grow with the machine's load).
       EXPECT_EQ(pumps, r.at > 0 ? r.at : 1);
       EXPECT_EQ(jobs.size(), size_t(r.at < 0));  // nothing handed to the print system before
       EXPECT_EQ(st.vp.page().composed, page);

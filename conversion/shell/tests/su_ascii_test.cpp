@@ -123,8 +123,7 @@ TEST(SuAscii, MoreThanNinetyNineChannelsNeverOverwrite) {
   TempDir d;
   const std::string file = d / "ROLL.SU";
   std::filesystem::copy_file(su + "/su_demos_groundroll_raw_le.su", file);
-  // Every channel's file is held open until all take their names: a limit of
-  // 64 open files is raised for them.
+  // Each channel's file is held open until all take their names: a limit of 64 is raised.
   struct rlimit old {}, low {};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
   low = {64, old.rlim_max};
