@@ -15,6 +15,7 @@
 #include <QToolBar>
 
 #include <filesystem>
+#include <optional>
 
 #include "common/files.hpp"
 #include "conversion/shell/editor_text.hpp"
@@ -201,10 +202,10 @@ void EditorWindow::save_Click() {
 }
 
 // Prints what the dialog's range says: the selection when the user chose
-// it, otherwise the whole text. A PDF file chosen in the dialog is written
-// there; a printer gets the pages as a PDF of their own, handed over whole
-// (with no printer chosen, to the print system's default, which says what
-// it makes of that).
+// it, otherwise the whole text. The pages are drawn into a PDF of their own:
+// a PDF file chosen in the dialog is drawn beside its name and takes it once
+// whole; for a printer they are handed over whole (with no printer chosen,
+// to the print system's default, which says what it makes of that).
 void EditorWindow::Print_Click() {
   if (work_->running()) return;
   QTextCursor cur = RichTextBox1->textCursor();
@@ -219,11 +220,6 @@ void EditorWindow::Print_Click() {
     QTextCursor(&part).insertFragment(cur.selection());
     doc = &part;
   }
-  printer.setPrintRange(QPrinter::AllPages);  // of what is printed
-  if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
-    doc->print(&printer);
-    return;
-  }
   auto run = work_->begin();
   if (run) PrintDocument(*run, *doc, printer);
 }
@@ -231,23 +227,38 @@ void EditorWindow::Print_Click() {
 void EditorWindow::PrintDocument(WorkRun& run, QTextDocument& doc, const QPrinter& printer) {
   const std::string& name = cx_.st.Editor_Document;
   const std::string title = name.empty() ? "KELD text editor" : std::filesystem::path(name).filename().string();
-  TempFolder folder(SystemTempPattern("editor-print"));
-  const std::string pdf = folder.path() + "/document.pdf";
-  Status s = Status::failure("no temporary folder could be made for it");
-  if (!folder.path().empty()) {
+  const std::string file =
+      printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName().toStdString() : std::string();
+  std::optional<TempFolder> folder;
+  Result<std::string> pdf = Result<std::string>::failure("no temporary folder could be made for it");
+  if (!file.empty()) {
+    pdf = run.temporary_beside(file);
+  } else if (folder.emplace(SystemTempPattern("editor-print")); !folder->path().empty()) {
+    pdf = folder->path() + "/document.pdf";
+  }
+  Status s = pdf ? Status::good() : Status::failure(pdf.error());
+  if (s) {
     QPrinter pages(QPrinter::HighResolution);
     pages.setOutputFormat(QPrinter::PdfFormat);
-    pages.setOutputFileName(Q(pdf));
+    pages.setOutputFileName(Q(*pdf));
     pages.setResolution(printer.resolution());
     pages.setPageLayout(printer.pageLayout());
     pages.setColorMode(printer.colorMode());
     pages.setDocName(Q(title));
     pages.setCreator("KELD text editor");
     doc.print(&pages);
-    s = FileLength(pdf).value_or(0) > 0 ? hand_off(PrintJobOf(printer, pdf, title), run.stop_check())
-                                        : Status::failure("the pages could not be drawn");
+    if (FileLength(*pdf).value_or(0) == 0) s = Status::failure("the pages could not be drawn");
   }
-  const std::string where = printer.printerName().isEmpty() ? "the default printer" : printer.printerName().toStdString();
+  if (s && !file.empty()) {
+    s = MoveFileOver(*pdf, file);
+    if (s) return;  // the file, as the dialog asked: nothing to tell
+  } else if (s) {
+    s = hand_off(PrintJobOf(printer, *pdf, title), run.stop_check());
+  }
+  // The file's reasons name it.
+  const std::string where = !file.empty() ? "the PDF file"
+                            : printer.printerName().isEmpty() ? "the default printer"
+                                                              : printer.printerName().toStdString();
   const PrintOutcome told = PrintOutcomeOf(s, run.stopped(), title, where);
   cx_.sv.msg.ok(told.text, told.icon, kTitle);
 }

@@ -3,8 +3,9 @@
 // document (Editor_Document). Plain documents are saved back in the form they
 // were read; rich-text documents are shown with their basic styles and saved
 // as plain text. Printing goes through Qt's print dialog, then the pages are
-// drawn into a PDF of the editor's own and handed whole to the print system;
-// tests replace the print and font dialogs and the hand-off.
+// drawn into a PDF of the editor's own, which takes the name of a PDF file
+// chosen in the dialog or is handed whole to the print system; tests replace
+// the print and font dialogs and the hand-off.
 #include <QMainWindow>
 
 #include <functional>

@@ -8,6 +8,10 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "common/files.hpp"
 #include "common/su_file.hpp"
@@ -22,6 +26,42 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kNoFileWritten = "; no file written";
+
+// Each channel's new file waits for its name in a folder of its own, held
+// open and registered to go with a killed program until every file takes its
+// name, as is an old file's second name: an export writes at most
+// kMostChannelFiles, each with two descriptors beside what the program holds
+// open anyway, the process's limit of open files raised for them as far as
+// the system allows. Beyond either the export is refused before it begins.
+constexpr int64_t kMostChannelFiles = 1000;
+
+Status RoomForChannelFiles(int64_t channels) {
+  const auto refused = [&](int64_t most) {
+    return Status::failure(std::to_string(channels) + " channel files are more than an export writes together here (" +
+                           std::to_string(most) + " at most): export fewer channels at a time");
+  };
+  if (channels > kMostChannelFiles) return refused(kMostChannelFiles);
+  constexpr rlim_t kHeld = 256;  // the program's own: windows, fonts, libraries
+  const rlim_t need = 2 * static_cast<rlim_t>(channels) + kHeld;
+  struct rlimit lim {};
+  if (::getrlimit(RLIMIT_NOFILE, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY || lim.rlim_cur >= need)
+    return Status::good();
+  struct rlimit raised = lim;
+  raised.rlim_cur = lim.rlim_max == RLIM_INFINITY ? need : std::min(need, lim.rlim_max);
+  if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) lim = raised;
+  if (lim.rlim_cur >= need) return Status::good();
+  return refused(lim.rlim_cur > kHeld ? static_cast<int64_t>(lim.rlim_cur - kHeld) / 2 : 0);
+}
+
+// What a name leads to, so that two names of one file are told by one look
+// at each: the file's device and number where there is one, else the whole
+// name with the links of its folders followed (as SameFile compares them).
+std::string FileOfName(const std::string& name) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) == 0) return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  std::error_code ec;
+  return fs::weakly_canonical(name, ec).string();
+}
 
 }  // namespace
 
@@ -72,18 +112,19 @@ Result<std::vector<std::string>> ChannelFiles(const std::string& su_file, int fi
   if (last > traces)
     return R::failure("Last channel " + std::to_string(last) + " is beyond the " + std::to_string(traces) +
                       " traces of " + su_file);
+  if (Status room = RoomForChannelFiles(int64_t(last) - first + 1); !room) return R::failure(room.error);
   // Every name is checked before the first file is written: none may be the
   // SU file itself (rec.01 gives rec.01 for the first channel) nor another
   // file of this export.
   std::vector<std::string> names;
+  std::set<std::string> files;
   for (int c = first; c <= last; ++c) {
     const std::string name = ChannelFileName(su_file, c - first + 1);
     if (SameFile(name, su_file))
       return R::failure(std::string(kSameInputOutput) + ": channel " + std::to_string(c) + " would be written over " +
                         su_file + "; nothing written");
     // Two names that lead to one file (a link between them) count as one.
-    for (const std::string& earlier : names)
-      if (SameFile(earlier, name)) return R::failure(name + " would be written twice; nothing written");
+    if (!files.insert(FileOfName(name)).second) return R::failure(name + " would be written twice; nothing written");
     // Only a file is replaced: a pipe or a device behind the name stays.
     std::error_code ec;
     if (const auto kind = fs::status(name, ec); fs::exists(kind) && !fs::is_regular_file(kind))

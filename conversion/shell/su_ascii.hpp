@@ -38,7 +38,9 @@ inline constexpr const char* kExportStopped = "Export stopped: no file written";
 // of `traces` traces writes, one a channel; refused with a message when
 // first > last, first < 1, last is beyond the traces, or a file name would
 // be the SU file itself, another file of the export, or names what is not a
-// regular file. Nothing of it needs a run: the window asks it before one.
+// regular file, or when the files are more than an export writes together
+// (1000, and what the process can hold open, its limit raised as far as the
+// system allows). Nothing of it needs a run: the window asks it before one.
 Result<std::vector<std::string>> ChannelFiles(const std::string& su_file, int first, int last, int64_t traces);
 
 // Writes traces `first` to `last` (from 1) one file per channel. Refused with

@@ -241,6 +241,14 @@ TEST_F(EditorTest, FindReplaceSaveAndPrint) {
     EXPECT_FALSE(qt_dialog(printer, selected));
     EXPECT_EQ(hidden, (std::vector<bool>{false, true, true, true, true, !selected}));
   }
+  // A PDF file chosen in the dialog is drawn beside its name: one that
+  // cannot be made there is said.
+  e->print_dialog = [&](QPrinter& p, bool) {
+    return p.setOutputFileName(QString::fromStdString(d / "no/a.pdf")), true;
+  };
+  e->Print->trigger();
+  EXPECT_EQ(h.messages.last().text, "LINE1.txt could not be printed on the PDF file: " + d / "no/a.pdf" +
+                                        ": No such file or directory");
   // What the range says goes to the PDF file chosen in the dialog, or as a
   // PDF of its own whole to the print system under the document's name; the
   // system's answer, or a close meanwhile, is told.
@@ -265,12 +273,15 @@ TEST_F(EditorTest, FindReplaceSaveAndPrint) {
     std::filesystem::remove(d / "out.txt");
     e->print_dialog = [&](QPrinter& p, bool selection) {
       p.setPrintRange(range);
+      p.setPageOrder(QPrinter::LastPageFirst);  // "Reverse": the print system reverses the pages
       if (to_file) p.setOutputFileName(QString::fromStdString(d / "out.pdf"));  // a PDF file
       return selection;  // offered
     };
     e->hand_off = [&](const PrintJob& job, const std::function<bool()>& stopped) {
       if (answer == "close") e->close();
       EXPECT_EQ(std::make_tuple(job.title, job.queue, alive->isVisible()), std::make_tuple("LINE1.txt", "", true));
+      const std::vector<std::string> args = LpArguments(job), last{"-o", "outputorder=reverse", job.file};
+      EXPECT_EQ(std::vector(args.end() - 3, args.end()), last);
       as_text(job.file);
       return Status::failure(stopped() ? "stopped" : answer);  // "": taken
     };

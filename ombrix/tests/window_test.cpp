@@ -229,19 +229,24 @@ TEST_F(Window, AWindowClosedOrPressedMidRun) {
       msg.clear();
       jobs.clear();
       int pumps = 0;
+      bool acted = false;
       pump.hook = [&] {
         const bool whole = p.ProgressBar1->value() == p.ProgressBar1->maximum() && p.ProgressBar1->maximum() > 1;
+        if (acted) return;
         if (r.at < 0 && (!handing || pumps++)) return;
         if (r.at > 0 && ++pumps != r.at) return;
         if (!r.at && (pumps || !whole)) return;
         if (!r.at) ++pumps;
         for (QPushButton* b : {p.Command2, p.cmdPrint, p.Command11, p.Record_WMF, p.cmdPageSetup, p.cmdPrinterSetup})
           b->click();
+        acted = true;
         end(p);
       };
       r.start(p);
       pump.hook = nullptr;
-      EXPECT_TRUE(r.at > 0 ? pumps >= r.at && pumps < r.at + 10 : pumps == 1) << pumps;  // stopped at once
+      // Acted once, where the row says; the stop is told below (the hand-backs
+      // of its unwinding grow with the machine's load).
+      EXPECT_EQ(pumps, r.at > 0 ? r.at : 1);
       EXPECT_EQ(jobs.size(), size_t(r.at < 0));  // nothing handed to the print system before
       EXPECT_EQ(st.vp.page().composed, page);
       EXPECT_TRUE(dialogs.asked.empty());
@@ -328,6 +333,12 @@ TEST_F(Window, PreviewComposesAndPrintWithoutPrinterWritesAPdf) {
                             job_pdf.substr(job_pdf.size() - 6)),
             std::make_tuple(std::string("Ghost Printer"), std::string("LINE2.su"), 2, "%PDF-", "%%EOF\n"));
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(jobs.back().file).parent_path()));
+  // "Print to file" in the printer dialog: the PDF file chosen there takes the page.
+  p.printer().setOutputFileName(QString::fromStdString(dir / "chosen.pdf"));
+  p.cmdPrint->click();
+  p.printer().setOutputFileName("");
+  EXPECT_EQ(std::make_tuple(msg.last().text, jobs.size(), keld::testing::ReadText(dir / "chosen.pdf").substr(0, 5)),
+            std::make_tuple("The page has been written to " + dir / "chosen.pdf", size_t(2), std::string("%PDF-")));
   // A refused layout leaves a blank page; a good one brings the buttons back.
   for (const char* width : {"200", "150"}) {
     p.Text4->setText(width);

@@ -284,14 +284,18 @@ void Parameters::cmdPrinterSetup_Click() {
 // then handed whole to the print system, so that a stop before the hand-off
 // sends nothing and the system's answer is told. With no printer on the
 // machine the page goes to a PDF file beside the SU file, and the user is told
-// where. The page stays as it is meanwhile: nothing changes it while a run is
-// on.
+// where; a PDF file chosen in the printer dialog (which asked about an old
+// one) takes it as a picture file does. The page stays as it is meanwhile:
+// nothing changes it while a run is on.
 void Parameters::cmdPrint_Click() {
   if (!st_.vp.page().composed || work_->running()) return;
-  const bool printer = sv_.has_printer ? sv_.has_printer() : !QPrinterInfo::availablePrinters().isEmpty();
+  const std::string chosen =
+      printer_->outputFormat() == QPrinter::PdfFormat ? printer_->outputFileName().toStdString() : std::string();
+  const bool printer =
+      chosen.empty() && (sv_.has_printer ? sv_.has_printer() : !QPrinterInfo::availablePrinters().isEmpty());
   const std::string& su = st_.su.path;
-  const std::string name = (su.size() >= 2 ? su.substr(0, su.size() - 2) : su) + "pdf";
-  if (!printer && Existe_file(name) == 1 &&
+  const std::string name = !chosen.empty() ? chosen : (su.size() >= 2 ? su.substr(0, su.size() - 2) : su) + "pdf";
+  if (!printer && chosen.empty() && Existe_file(name) == 1 &&
       !sv_.messages.yes("No printer is installed: the page goes to " + name +
                             ", which already exists. Replace this file ?",
                         MsgIcon::Question, kOmbrixTitle))
@@ -304,13 +308,14 @@ void Parameters::cmdPrint_Click() {
     return;
   }
   Status s = save_picture(*run, name, std::nullopt);
+  const std::string page = chosen.empty() ? "No printer is installed: the page" : "The page";
   if (s)
-    sv_.messages.ok("No printer is installed: the page has been written to " + name, MsgIcon::Information,
-                    kOmbrixTitle);
+    sv_.messages.ok(page + " has been written to " + name, MsgIcon::Information, kOmbrixTitle);
   else if (run->stopped())
     sv_.messages.ok(StoppedText("Printing", name), MsgIcon::Information, kOmbrixTitle);
   else
-    sv_.messages.ok("No printer is installed and the PDF file could not be written: " + s.error,
+    sv_.messages.ok(chosen.empty() ? "No printer is installed and the PDF file could not be written: " + s.error
+                                   : "The PDF file could not be written: " + s.error,
                     MsgIcon::Critical, kOmbrixTitle);
 }
 

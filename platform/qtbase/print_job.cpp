@@ -42,6 +42,7 @@ std::vector<std::string> LpArguments(const PrintJob& job) {
   if (!job.media.empty()) option("media=" + job.media);
   if (!job.sides.empty()) option("sides=" + job.sides);
   if (job.grayscale) option("print-color-mode=monochrome");
+  if (job.reverse) option("outputorder=reverse");
   a.push_back(job.file);
   return a;
 }
@@ -103,6 +104,9 @@ PrintJob PrintJobOf(const QPrinter& printer, std::string file, std::string title
       break;
   }
   job.grayscale = printer.colorMode() == QPrinter::GrayScale;
+  // The dialog's "Reverse": the pages are drawn in their order, and the
+  // print system reverses them.
+  job.reverse = printer.pageOrder() == QPrinter::LastPageFirst;
   return job;
 }
 

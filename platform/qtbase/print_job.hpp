@@ -29,6 +29,7 @@ struct PrintJob {
   std::string media;  // the paper, as the print system names it ("A4"); "" for the printer's own
   std::string sides;  // "one-sided", "two-sided-long-edge", "two-sided-short-edge"; "" for the printer's own
   bool grayscale = false;
+  bool reverse = false;  // the last page first
 };
 
 // The arguments `lp` is given for `job`.
@@ -54,7 +55,8 @@ struct PrintOutcome {
 PrintOutcome PrintOutcomeOf(const Status& s, bool stopped, const std::string& what, const std::string& where);
 
 // The job that `printer`, as the print dialogs left it, asks for: its
-// printer, copies, orientation, paper, sides and colour, for `file`.
+// printer, copies, orientation, paper, sides, colour and page order, for
+// `file`.
 PrintJob PrintJobOf(const QPrinter& printer, std::string file, std::string title);
 
 }  // namespace keld

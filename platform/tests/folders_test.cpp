@@ -61,14 +61,15 @@ TEST(WorkFolder, EveryTestRunsInFoldersOfItsOwn) {
 
 // A SIGTERM to the test command (a runner stopping a test) reaches the test
 // at once, not once it has ended; the folders go when it has. The test here
-// says its HOME, then waits on its standard input, which is never closed
-// before the end, and says when the SIGTERM comes.
+// readies itself for the SIGTERM, says its HOME, then waits on its standard
+// input, which is never closed before the end, and says when the SIGTERM
+// comes.
 TEST(WorkFolder, ASigtermToTheTestCommandReachesTheTestAtOnce) {
   namespace fs = std::filesystem;
   TempDir d;
   const std::string report = d / "report";
   ASSERT_EQ(mkfifo(report.c_str(), 0600), 0);
-  const std::string test = "exec 3>\"$1\" 4<&0; echo \"$HOME\" >&3; trap 'echo TERM >&3; exit 143' TERM; "
+  const std::string test = "exec 3>\"$1\" 4<&0; trap 'echo TERM >&3; exit 143' TERM; echo \"$HOME\" >&3; "
                            "cat <&4 >/dev/null 3>&- 4<&- & wait $!";
   int feed = -1;
   const int pid = keld::testing::StartFedByPipe(

@@ -8,6 +8,8 @@
 #include <limits>
 #include <set>
 
+#include <sys/resource.h>
+
 #include "common/files.hpp"
 #include "common/su_file.hpp"
 #include "common/testing/testsupport.hpp"
@@ -121,7 +123,18 @@ TEST(SuAscii, MoreThanNinetyNineChannelsNeverOverwrite) {
   TempDir d;
   const std::string file = d / "ROLL.SU";
   std::filesystem::copy_file(su + "/su_demos_groundroll_raw_le.su", file);
+  // Each channel's file is held open until all take their names: a limit of 64 is raised.
+  struct rlimit old {}, low {};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+  low = {64, old.rlim_max};
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
   auto files = ExportChannels(file, 1, 120);
+  ::setrlimit(RLIMIT_NOFILE, &old);
+  // More than an export writes together: refused before anything is written.
+  auto many = ChannelFiles(file, 1, 1001, 2400);
+  ASSERT_FALSE(many);
+  EXPECT_EQ(many.error(), "1001 channel files are more than an export writes together here (1000 at most): export "
+                          "fewer channels at a time");
   ASSERT_TRUE(files) << files.error();
   std::set<std::string> distinct(files->begin(), files->end());
   EXPECT_EQ(distinct.size(), 120u);
