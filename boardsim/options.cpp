@@ -32,7 +32,10 @@ const char kUsage[] =
     "  --extra U:B              block B of unit U followed by one block more\n"
     "  --hold-first-block       the first block after an arm waits out the recording time\n"
     "  --stray N[:MS]           N junk bytes MS after each trigger notice\n"
-    "  --verbose                packets on standard error\n";
+    "  --verbose                packets on standard error\n"
+    "  --report                 on standard output \"boardsim: wrote N bytes\" once a\n"
+    "                           reply is wholly on the line, \"boardsim: dropped N\n"
+    "                           stray bytes\" once a piece of a packet is forgotten\n";
 
 namespace {
 
@@ -117,6 +120,8 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args, 
       o.help = true;
     } else if (a == "--verbose") {
       o.verbose = true;
+    } else if (a == "--report") {
+      o.report = true;
     } else if (a == "--no-status") {
       o.sim.no_status = true;
     } else if (a == "--never-trigger") {

@@ -103,6 +103,12 @@ void PtyServer::log_packets(size_t from) const {
   }
 }
 
+void PtyServer::report(const std::string& what) const {
+  if (!options_.report) return;
+  std::printf("boardsim: %s\n", what.c_str());
+  std::fflush(stdout);
+}
+
 void PtyServer::read_line() {
   uint8_t buf[4096];
   for (;;) {
@@ -129,6 +135,7 @@ void PtyServer::write_due() {
     }
     t.sent += static_cast<size_t>(n);
     if (t.sent < t.bytes.size()) return;
+    report("wrote " + std::to_string(t.bytes.size()) + " bytes");
     out_.pop_front();
     // A write of its own per piece: the next one waits for its due time.
     if (!out_.empty() && out_.front().due > MonoClock::now()) return;
@@ -167,6 +174,7 @@ void PtyServer::run(int wake_fd) {
     if (units_.partial_bytes() > 0 && MonoClock::now() - partial_since_ > kPartialLimit) {
       if (options_.verbose)
         std::fprintf(stderr, "boardsim: dropped %zu stray bytes\n", units_.partial_bytes());
+      report("dropped " + std::to_string(units_.partial_bytes()) + " stray bytes");
       units_.drop_partial();
     }
     write_due();

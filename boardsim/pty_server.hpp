@@ -36,6 +36,7 @@ class PtyServer {
   void read_line();
   void write_due();
   void log_packets(size_t from) const;
+  void report(const std::string& what) const;
 
   ServerOptions options_;
   Units units_;

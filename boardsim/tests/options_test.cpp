@@ -21,7 +21,7 @@ TEST(Options, EveryFlag) {
                          "0.25", "--unit-number", "33", "--cut", "1:2", "--cut", "1:3:50", "--garble",
                          "2:0", "--delay", "3:1:400", "--merge-blocks", "4:4", "--flood", "5:5:30000",
                          "--link", "/tmp/x", "--verbose", "--extra", "6:1", "--hold-first-block",
-                         "--stray", "3:40"},
+                         "--stray", "3:40", "--report"},
                         &err);
   ASSERT_TRUE(o) << err;
   EXPECT_EQ(o->sim.seed, 12u);
@@ -47,6 +47,7 @@ TEST(Options, EveryFlag) {
   EXPECT_EQ(o->sim.faults[5].kind, BlockFault::Kind::Flood);
   EXPECT_EQ(o->link, "/tmp/x");
   EXPECT_TRUE(o->verbose);
+  EXPECT_TRUE(o->report);
 }
 
 TEST(Options, WrongOnesSayWhat) {

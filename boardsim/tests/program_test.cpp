@@ -126,12 +126,13 @@ TEST(BoardsimProgram, AnswersAShotByteForByte) {
 }
 
 TEST(BoardsimProgram, AStrayPieceIsForgottenAndFramingComesBack) {
-  sim::SimProcess p(Program(), {});
+  sim::SimProcess p(Program(), {"--report"});
   ASSERT_TRUE(p.started()) << p.error();
   Line l(p.pty());
   const uint8_t stray[4] = {0xD1, 0, 0, 0};
   ASSERT_EQ(::write(l.fd, stray, 4), 4);
-  usleep(1500 * 1000);  // the piece is forgotten after 500 ms alone; room for a busy machine
+  // Forgotten after 500 ms alone.
+  ASSERT_TRUE(p.wait_for_line("boardsim: dropped 4 stray bytes"));
   l.send(board::UnitNumberReadPacket());
   EXPECT_EQ(l.get(1), std::vector<uint8_t>{1});
 }
