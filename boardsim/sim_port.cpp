@@ -38,8 +38,9 @@ bool SimPort::set_baud_rate(int baud) {
 void SimPort::schedule(std::vector<Chunk> chunks) {
   const auto now = MonoClock::now();
   for (auto& c : chunks) {
-    auto due = now + std::chrono::duration_cast<MonoClock::duration>(
-                         std::chrono::duration<double, std::milli>(c.delay_ms));
+    auto due = c.held ? MonoClock::time_point::max()
+                      : now + std::chrono::duration_cast<MonoClock::duration>(
+                                  std::chrono::duration<double, std::milli>(c.delay_ms));
     if (!flight_.empty()) due = std::max(due, flight_.back().due);  // one line: in order
     flight_.push_back({due, std::move(c)});
   }
@@ -59,7 +60,12 @@ bool SimPort::write(const uint8_t* data, size_t n) {
   return true;
 }
 
-void SimPort::trigger() { schedule(units_.trigger()); }
+void SimPort::trigger() {
+  const auto now = MonoClock::now();
+  for (Timed& t : flight_)
+    if (t.due == MonoClock::time_point::max()) t.due = now;
+  schedule(units_.trigger());
+}
 
 void SimPort::drain_output(int) { calls.push_back("drain"); }
 

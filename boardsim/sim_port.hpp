@@ -30,7 +30,7 @@ class SimPort : public board::SerialPort {
   // every poll raises the device error event.
   bool unplugged = false;
   void raise_error(int code) { raised_.push_back(code); }  // delivered by the next poll
-  void trigger();                   // the notice held for the signal goes out
+  void trigger();                   // the notice or block held for the signal goes out
   // Every call that touches the line, in order: "write", "drain", "discard_output",
   // "discard_input", "open", "close".
   std::vector<std::string> calls;
