@@ -1,9 +1,11 @@
 #pragma once
 // What a good read of a simulated unit must leave in the link's arrays, and
 // pumps that stand in for the window system in the link's tests.
+#include <chrono>
 #include <functional>
 #include <vector>
 
+#include "boardlink/link_clock.hpp"
 #include "boardsim/samples.hpp"
 #include "platform/pump.hpp"
 
@@ -35,14 +37,27 @@ inline std::vector<double> DemeanedDouble(const sim::ShotSpec& s, int unit, int 
   return d;
 }
 
-// Counts its passes and runs `at_pass` once when the count reaches `when`.
+// A link clock that moves only when told. Given to the link and to the
+// in-process port, with a pump that moves it a millisecond a pass, it makes
+// every time-out and every delay of the units a count of passes: the rows
+// hold however busy the machine.
+struct StepClock : LinkClock {
+  MonoClock::time_point t{};
+  MonoClock::time_point now() override { return t; }
+  double seconds_since(MonoClock::time_point t0) const { return std::chrono::duration<double>(t - t0).count(); }
+};
+
+// Counts its passes and runs `at_pass` once when the count reaches `when`;
+// moves `clock`, when given, a millisecond a pass.
 struct ScriptedPump : EventPump {
   int passes = 0;
   int when = -1;
   std::function<void()> at_pass;
   std::function<void()> every_pass;
+  StepClock* clock = nullptr;
   void pump() override {
     ++passes;
+    if (clock) clock->t += std::chrono::milliseconds(1);
     if (every_pass) every_pass();
     if (passes == when && at_pass) at_pass();
   }
