@@ -13,7 +13,6 @@ using keld::board::testing::DemeanedDouble;
 using keld::board::testing::DemeanedFloat;
 using keld::board::testing::ScriptedPump;
 using keld::board::testing::SecondsSince;
-using keld::board::testing::StepClock;
 using keld::sim::BlockFault;
 using keld::sim::SimConfig;
 using keld::sim::SimPort;
@@ -36,7 +35,7 @@ struct Rig {
     ASSERT_EQ(link.Attendi_Trigger(), 1);
   }
   int read(int32_t n, int unit) { return link.Leggi_Unita(n, unit); }
-  StepClock clock;
+  SteppedLinkClock clock;
   ScriptedPump pump;
   int16_t stop = 0;
   SimPort port;
@@ -467,12 +466,12 @@ TEST(FreeRunning, NoticeOnlyAndNoiseOnly) {
 // status time-out has passed on the link's clock ends the wait. A triggered
 // arm's wait has no time-out, however far the same clock runs.
 TEST(FreeRunning, ANoticeLaterThanTheStatusTimeOutEndsTheWait) {
-  StepClock clock;
+  SteppedLinkClock clock;
   SimConfig sim;
   sim.free_run_delay_ms = 600000;
   SimPort port(sim);
   ScriptedPump pump;
-  pump.every_pass = [&] { clock.t += std::chrono::milliseconds(100); };
+  pump.every_pass = [&] { clock.step(std::chrono::milliseconds(100)); };
   int16_t stop = 0;
   BoardLink link(port, pump, stop, Quick(), clock);
   ASSERT_TRUE(link.open_port(1));

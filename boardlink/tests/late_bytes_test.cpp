@@ -14,7 +14,6 @@ using namespace keld;
 using namespace keld::board;
 using keld::board::testing::DemeanedFloat;
 using keld::board::testing::ScriptedPump;
-using keld::board::testing::StepClock;
 using keld::sim::BlockFault;
 using keld::sim::SimConfig;
 using keld::sim::SimPort;
@@ -56,7 +55,7 @@ TEST(LateBytes, AnotherUnitsLateBytesNeverFailOrShiftARead) {
     SCOPED_TRACE(c.what);
     SimConfig sim;
     sim.faults.push_back(c.fault);
-    StepClock clock;
+    SteppedLinkClock clock;
     SimPort port(sim, clock);
     ScriptedPump pump;
     pump.clock = &clock;
@@ -80,7 +79,7 @@ TEST(LateBytes, AnotherUnitsLateBytesNeverFailOrShiftARead) {
       if (unit == 3 && !ok) {
         EXPECT_EQ(link.error(), c.unit3_error);
       }
-      if (unit == c.pause_unit) clock.t += std::chrono::milliseconds(c.pause_ms);
+      if (unit == c.pause_unit) clock.step(std::chrono::milliseconds(c.pause_ms));
       if (!ok) continue;
       const auto want = DemeanedFloat(port.units().shot(), unit, 256, 4);
       for (size_t i = 0; i < want.size(); ++i)

@@ -37,27 +37,19 @@ inline std::vector<double> DemeanedDouble(const sim::ShotSpec& s, int unit, int 
   return d;
 }
 
-// A link clock that moves only when told. Given to the link and to the
-// in-process port, with a pump that moves it a millisecond a pass, it makes
-// every time-out and every delay of the units a count of passes: the rows
-// hold however busy the machine.
-struct StepClock : LinkClock {
-  MonoClock::time_point t{};
-  MonoClock::time_point now() override { return t; }
-  double seconds_since(MonoClock::time_point t0) const { return std::chrono::duration<double>(t - t0).count(); }
-};
-
 // Counts its passes and runs `at_pass` once when the count reaches `when`;
-// moves `clock`, when given, a millisecond a pass.
+// steps `clock`, when given, a millisecond a pass. Given to the link and to
+// the in-process port, such a clock makes every time-out of the link and
+// every delay of the units a count of passes.
 struct ScriptedPump : EventPump {
   int passes = 0;
   int when = -1;
   std::function<void()> at_pass;
   std::function<void()> every_pass;
-  StepClock* clock = nullptr;
+  SteppedLinkClock* clock = nullptr;
   void pump() override {
     ++passes;
-    if (clock) clock->t += std::chrono::milliseconds(1);
+    if (clock) clock->step(std::chrono::milliseconds(1));
     if (every_pass) every_pass();
     if (passes == when && at_pass) at_pass();
   }

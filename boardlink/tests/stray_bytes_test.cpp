@@ -12,7 +12,6 @@ using namespace keld;
 using namespace keld::board;
 using keld::board::testing::DemeanedFloat;
 using keld::board::testing::ScriptedPump;
-using keld::board::testing::StepClock;
 using keld::sim::BlockFault;
 using keld::sim::SimConfig;
 using keld::sim::SimPort;
@@ -37,7 +36,7 @@ struct Rig {
       if (link.Campioni[static_cast<size_t>(i)] != want[static_cast<size_t>(i)]) return false;
     return true;
   }
-  StepClock clock;
+  SteppedLinkClock clock;
   ScriptedPump pump;
   int16_t stop = 0;
   SimPort port;
