@@ -107,7 +107,7 @@ TEST(KorvanNoisePty, AnAbsentUnitTimesOutAndStopStillWorks) {
         // Channel 1 of this pass drawn, unit 2 being waited for.
         const NoiseCounts& n = w.noise_counts;
         return n.drawn.count(3) && n.drawn.at(3) >= 2 && n.reads == 2 * n.passes - 1 &&
-               n.failed_reads == n.passes - 1;
+               n.failed_reads == n.passes - 1 && w.link().awaiting_block();
       },
       30000);
   ASSERT_TRUE(reached) << "passes " << w.noise_counts.passes << ", reads " << w.noise_counts.reads

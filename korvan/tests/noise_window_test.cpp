@@ -154,7 +154,8 @@ TEST(KorvanNoise, AUnitLeftOutDoesNotHangTheMonitor) {
         const NoiseCounts& n = w.noise_counts;
         // A whole pass on the picture: keep it; then stop inside unit 2's wait.
         if (n.passes >= 2 && n.reads == 2 * n.passes) during = w.Ecran->Snapshot();
-        return !during.isNull() && n.reads == 2 * n.passes - 1 && n.failed_reads == n.passes - 1;
+        return !during.isNull() && n.reads == 2 * n.passes - 1 && n.failed_reads == n.passes - 1 &&
+               w.link().awaiting_block();
       },
       20000);
   ASSERT_TRUE(reached);
