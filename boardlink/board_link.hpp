@@ -80,6 +80,10 @@ class BoardLink {
 
   SerialPort& port() { return port_; }
   const LinkConfig& config() const { return config_; }
+  // For a caller that knows which unit will not answer (a test of the
+  // time-out, or one that needs none): the time-outs of the waits from now on.
+  void set_block_timeout_ms(int ms) { config_.block_timeout_ms = ms; }
+  void set_status_timeout_ms(int ms) { config_.status_timeout_ms = ms; }
 
   // The port dialog's "Continue" for a valid port number: buffer size, port
   // number, input length 1, open, 3,000,000 baud read back. Returns false with

@@ -9,7 +9,7 @@ namespace keld::sim {
 const char kUsage[] =
     "usage: boardsim [options]\n"
     "Serves up to 48 simulated acquisition units on a pseudo-terminal and prints\n"
-    "\"boardsim: units on /dev/pts/N\". SIGUSR1 releases a held trigger.\n"
+    "\"boardsim: units on /dev/pts/N\". SIGUSR1 releases a held trigger or block.\n"
     "  --seed N                 samples follow from this seed (default 1)\n"
     "  --units LIST             unit numbers on the line, e.g. 1-24,30 (default 1-48)\n"
     "  --absent LIST            units that never answer\n"
@@ -30,9 +30,13 @@ const char kUsage[] =
     "  --merge-blocks U:B       block B of unit U sent together with block B+1\n"
     "  --flood U:B[:BYTES]      junk instead of block B (default 25000 bytes)\n"
     "  --extra U:B              block B of unit U followed by one block more\n"
+    "  --hold U:B               block B of unit U and all behind it wait for SIGUSR1\n"
     "  --hold-first-block       the first block after an arm waits out the recording time\n"
     "  --stray N[:MS]           N junk bytes MS after each trigger notice\n"
-    "  --verbose                packets on standard error\n";
+    "  --verbose                packets on standard error\n"
+    "  --report                 on standard output \"boardsim: wrote N bytes\" once a\n"
+    "                           reply is wholly on the line, \"boardsim: dropped N\n"
+    "                           stray bytes\" once a piece of a packet is forgotten\n";
 
 namespace {
 
@@ -117,6 +121,8 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args, 
       o.help = true;
     } else if (a == "--verbose") {
       o.verbose = true;
+    } else if (a == "--report") {
+      o.report = true;
     } else if (a == "--no-status") {
       o.sim.no_status = true;
     } else if (a == "--never-trigger") {
@@ -187,6 +193,8 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args, 
       if (!fault(BlockFault::Kind::Merge, 0)) return fail("--merge-blocks needs U:B");
     } else if (a == "--extra") {
       if (!fault(BlockFault::Kind::Extra, 0)) return fail("--extra needs U:B");
+    } else if (a == "--hold") {
+      if (!fault(BlockFault::Kind::Hold, 0)) return fail("--hold needs U:B");
     } else if (a == "--flood") {
       if (!fault(BlockFault::Kind::Flood, 1)) return fail("--flood needs U:B or U:B:BYTES");
     } else {

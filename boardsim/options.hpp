@@ -12,6 +12,9 @@ struct ServerOptions {
   SimConfig sim;
   std::string link;  // a symlink to the pseudo-terminal's slave, when given
   bool verbose = false;
+  // A line on standard output for each reply wholly written and each stray
+  // piece of a packet dropped: what a test waits for.
+  bool report = false;
   bool help = false;
 };
 

@@ -87,11 +87,19 @@ bool PtyServer::start(std::string* error) {
 void PtyServer::schedule(std::vector<Chunk> chunks) {
   const auto now = MonoClock::now();
   for (auto& c : chunks) {
-    auto due = now + std::chrono::duration_cast<MonoClock::duration>(
-                         std::chrono::duration<double, std::milli>(c.delay_ms));
+    auto due = c.held ? MonoClock::time_point::max()
+                      : now + std::chrono::duration_cast<MonoClock::duration>(
+                                  std::chrono::duration<double, std::milli>(c.delay_ms));
     if (!out_.empty()) due = std::max(due, out_.back().due);  // one line: in order
     out_.push_back({due, std::move(c.bytes), 0});
   }
+}
+
+void PtyServer::release() {
+  const auto now = MonoClock::now();
+  for (Timed& t : out_)
+    if (t.due == MonoClock::time_point::max()) t.due = now;
+  schedule(units_.trigger());
 }
 
 void PtyServer::log_packets(size_t from) const {
@@ -101,6 +109,12 @@ void PtyServer::log_packets(size_t from) const {
     for (uint8_t b : units_.received[i]) std::fprintf(stderr, " %02X", b);
     std::fprintf(stderr, "\n");
   }
+}
+
+void PtyServer::report(const std::string& what) const {
+  if (!options_.report) return;
+  std::printf("boardsim: %s\n", what.c_str());
+  std::fflush(stdout);
 }
 
 void PtyServer::read_line() {
@@ -129,6 +143,7 @@ void PtyServer::write_due() {
     }
     t.sent += static_cast<size_t>(n);
     if (t.sent < t.bytes.size()) return;
+    report("wrote " + std::to_string(t.bytes.size()) + " bytes");
     out_.pop_front();
     // A write of its own per piece: the next one waits for its due time.
     if (!out_.empty() && out_.front().due > MonoClock::now()) return;
@@ -144,7 +159,9 @@ void PtyServer::run(int wake_fd) {
       if (out_.front().due <= now) {
         want_write = true;
       } else {
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(out_.front().due - now).count();
+        // A held write is due never: wake each second all the same.
+        const auto ns = std::min<int64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(out_.front().due - now).count(), 1000000000);
         timeout = {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
       }
     }
@@ -158,7 +175,7 @@ void PtyServer::run(int wake_fd) {
       const ssize_t n = ::read(wake_fd, c, sizeof c);
       for (ssize_t i = 0; i < n; ++i) {
         if (c[i] == 'Q') return;
-        if (c[i] == 'T') schedule(units_.trigger());
+        if (c[i] == 'T') release();
       }
     }
     if (fds[0].revents & POLLIN) read_line();
@@ -167,6 +184,7 @@ void PtyServer::run(int wake_fd) {
     if (units_.partial_bytes() > 0 && MonoClock::now() - partial_since_ > kPartialLimit) {
       if (options_.verbose)
         std::fprintf(stderr, "boardsim: dropped %zu stray bytes\n", units_.partial_bytes());
+      report("dropped " + std::to_string(units_.partial_bytes()) + " stray bytes");
       units_.drop_partial();
     }
     write_due();

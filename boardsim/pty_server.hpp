@@ -21,7 +21,8 @@ class PtyServer {
   bool start(std::string* error);
   const std::string& slave() const { return slave_; }
 
-  // Answers until `wake_fd` (a pipe) delivers 'Q'; 'T' releases a trigger.
+  // Answers until `wake_fd` (a pipe) delivers 'Q'; 'T' releases a held
+  // trigger notice or block.
   void run(int wake_fd);
 
   Units& units() { return units_; }
@@ -33,9 +34,11 @@ class PtyServer {
     size_t sent = 0;
   };
   void schedule(std::vector<Chunk> chunks);
+  void release();  // what is held goes out
   void read_line();
   void write_due();
   void log_packets(size_t from) const;
+  void report(const std::string& what) const;
 
   ServerOptions options_;
   Units units_;

@@ -4,7 +4,7 @@
 
 namespace keld::sim {
 
-SimPort::SimPort(SimConfig config) : units_(std::move(config)) {}
+SimPort::SimPort(SimConfig config, board::LinkClock& clock) : units_(std::move(config)), clock_(clock) {}
 
 bool SimPort::open() {
   calls.push_back("open");
@@ -36,10 +36,11 @@ bool SimPort::set_baud_rate(int baud) {
 }
 
 void SimPort::schedule(std::vector<Chunk> chunks) {
-  const auto now = MonoClock::now();
+  const auto now = clock_.now();
   for (auto& c : chunks) {
-    auto due = now + std::chrono::duration_cast<MonoClock::duration>(
-                         std::chrono::duration<double, std::milli>(c.delay_ms));
+    auto due = c.held ? MonoClock::time_point::max()
+                      : now + std::chrono::duration_cast<MonoClock::duration>(
+                                  std::chrono::duration<double, std::milli>(c.delay_ms));
     if (!flight_.empty()) due = std::max(due, flight_.back().due);  // one line: in order
     flight_.push_back({due, std::move(c)});
   }
@@ -59,7 +60,12 @@ bool SimPort::write(const uint8_t* data, size_t n) {
   return true;
 }
 
-void SimPort::trigger() { schedule(units_.trigger()); }
+void SimPort::trigger() {
+  const auto now = clock_.now();
+  for (Timed& t : flight_)
+    if (t.due == MonoClock::time_point::max()) t.due = now;
+  schedule(units_.trigger());
+}
 
 void SimPort::drain_output(int) { calls.push_back("drain"); }
 
@@ -82,7 +88,7 @@ void SimPort::poll_events() {
     error_ = "the device of port " + std::to_string(number_) + " has gone";
     events.push_back(board::kErDevice);
   }
-  if (!flight_.empty() && flight_.front().due <= MonoClock::now()) {
+  if (!flight_.empty() && flight_.front().due <= clock_.now()) {
     Chunk c = std::move(flight_.front().chunk);
     flight_.pop_front();
     if (open_ && !unplugged) {  // bytes reaching a closed port are lost

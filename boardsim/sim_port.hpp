@@ -3,13 +3,16 @@
 // process: for fast tests of the link and of the programs' shot cycles. Each
 // write is fed to the units at once; their replies become readable when due,
 // one write of theirs per poll_events call, so replies arrive in the pieces
-// the units wrote them in.
+// the units wrote them in. Due times are on a link clock: a test that gives
+// the port and the link one clock that only its pump moves runs every delay
+// against every time-out in pump passes, however busy the machine.
 #include <deque>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "boardlink/byte_queue.hpp"
+#include "boardlink/link_clock.hpp"
 #include "boardlink/serial_port.hpp"
 #include "boardsim/units.hpp"
 #include "platform/pump.hpp"
@@ -18,7 +21,7 @@ namespace keld::sim {
 
 class SimPort : public board::SerialPort {
  public:
-  explicit SimPort(SimConfig config = {});
+  explicit SimPort(SimConfig config = {}, board::LinkClock& clock = board::SteadyLinkClock());
 
   Units& units() { return units_; }
 
@@ -30,7 +33,7 @@ class SimPort : public board::SerialPort {
   // every poll raises the device error event.
   bool unplugged = false;
   void raise_error(int code) { raised_.push_back(code); }  // delivered by the next poll
-  void trigger();                   // the notice held for the signal goes out
+  void trigger();                   // the notice or block held for the signal goes out
   // Every call that touches the line, in order: "write", "drain", "discard_output",
   // "discard_input", "open", "close".
   std::vector<std::string> calls;
@@ -71,6 +74,7 @@ class SimPort : public board::SerialPort {
   void schedule(std::vector<Chunk> chunks);
 
   Units units_;
+  board::LinkClock& clock_;
   board::ByteQueue queue_;
   std::deque<Timed> flight_;
   std::vector<int> raised_;

@@ -150,6 +150,12 @@ void Units::block(int unit, std::vector<Chunk>& out) {
     case BlockFault::Kind::Error:
       send(std::move(bytes), 0, f->value > 0 ? f->value : board::kErFrame, out);
       break;
+    case BlockFault::Kind::Hold: {
+      const size_t first = out.size();
+      send(std::move(bytes), 0, 0, out);
+      out[first].held = true;
+      break;
+    }
     case BlockFault::Kind::Extra: {
       std::vector<uint8_t> more = UnitBlock(shot_, unit, next_block_[unit]++);
       bytes.insert(bytes.end(), more.begin(), more.end());

@@ -24,6 +24,7 @@ struct BlockFault {
     Flood,   // send `value` bytes of junk instead (default 25,000: overflows the input buffer)
     Error,   // the in-process port raises event `value` with the block (a real line cannot)
     Extra,   // send the block and then one block more than was asked for
+    Hold,    // send the block when released (the signal); the line waits behind it
   };
   Kind kind = Kind::Cut;
   int unit = 0;
@@ -62,6 +63,7 @@ struct Chunk {
   std::vector<uint8_t> bytes;
   double delay_ms = 0;
   int error = 0;  // an event for the in-process port to raise with it
+  bool held = false;  // goes out when released, and every later write behind it
 };
 
 inline constexpr uint8_t kNotice[3] = {'T', 'R', 'G'};

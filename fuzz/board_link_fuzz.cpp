@@ -78,19 +78,14 @@ class FuzzPort : public SerialPort {
   bool open_ = false;
 };
 
-struct StepClock : LinkClock {
-  keld::MonoClock::time_point t{};
-  keld::MonoClock::time_point now() override { return t; }
-};
-
 // Moves the clock on, and ends every wait once the input is used up: the
 // shot's trigger wait has no time-out.
 struct StopWhenDone : keld::EventPump {
   FuzzPort* port = nullptr;
   int16_t* stop = nullptr;
-  StepClock* clock = nullptr;
+  SteppedLinkClock* clock = nullptr;
   void pump() override {
-    clock->t += std::chrono::milliseconds(1);
+    clock->step(std::chrono::milliseconds(1));
     if (port->exhausted()) *stop = 1;
   }
 };
@@ -118,7 +113,7 @@ struct Rig {
   }
   FuzzPort port;
   int16_t stop = 0;
-  StepClock clock;
+  SteppedLinkClock clock;
   StopWhenDone pump;
   BoardLink link;
 };

@@ -105,6 +105,14 @@ int QtSerialPort::device_baud_rate() const {
   return 0;
 }
 
+size_t QtSerialPort::device_bytes_waiting() const {
+  if (!port_.isOpen()) return 0;
+  // Qt reads the device whenever the event loop runs: its buffer counts too.
+  int n = 0;
+  if (ioctl(static_cast<int>(port_.handle()), FIONREAD, &n) != 0 || n < 0) n = 0;
+  return static_cast<size_t>(port_.bytesAvailable()) + static_cast<size_t>(n);
+}
+
 bool QtSerialPort::set_baud_rate(int baud) {
   if (!port_.isOpen()) {
     error_ = "the port is not open";

@@ -40,6 +40,9 @@ class QtSerialPort : public SerialPort {
 
   // The speed the device reports, in bits per second (0 when closed or unknown).
   int device_baud_rate() const;
+  // Bytes that have reached the port and that poll_events has not taken
+  // yet: how a test knows that a burst is there before the link looks.
+  size_t device_bytes_waiting() const;
   const std::string& device() const { return device_; }
 
  private:

@@ -19,8 +19,14 @@ using keld::sim::SimPort;
 
 namespace {
 
+// The units' delays and the link's time-outs and pauses on one clock that
+// moves a millisecond a pump pass: no row hangs on the machine's speed.
 struct Rig {
-  explicit Rig(SimConfig sim = {}, LinkConfig cfg = {}) : port(std::move(sim)), link(port, pump, stop, cfg) {}
+  explicit Rig(SimConfig sim = {}, LinkConfig cfg = {})
+      : port(std::move(sim), clock), link(port, pump, stop, cfg, clock) {
+    pump.clock = &clock;
+  }
+  double seconds_since(MonoClock::time_point t0) const { return clock.seconds_since(t0); }
   // Opens port 1, arms for a shot and waits through status and notice.
   void shoot(int32_t n, int freq = 8000) {
     ASSERT_TRUE(link.open_port(1)) << link.error();
@@ -29,6 +35,7 @@ struct Rig {
     ASSERT_EQ(link.Attendi_Trigger(), 1);
   }
   int read(int32_t n, int unit) { return link.Leggi_Unita(n, unit); }
+  SteppedLinkClock clock;
   ScriptedPump pump;
   int16_t stop = 0;
   SimPort port;
@@ -188,10 +195,10 @@ TEST(Failures, AMissingUnitTimesOutAndTheNextIsRead) {
   sim.absent = {2};
   Rig r(sim, Quick());
   r.shoot(1024);
-  const auto t0 = MonoClock::now();
+  const auto t0 = r.clock.now();
   EXPECT_EQ(r.read(1024, 2), 0);
-  EXPECT_GE(SecondsSince(t0), 0.19);
-  EXPECT_LT(SecondsSince(t0), 1.5);
+  EXPECT_GE(r.seconds_since(t0), 0.19);
+  EXPECT_LT(r.seconds_since(t0), 1.5);
   EXPECT_NE(r.link.error().find("unit 2"), std::string::npos) << r.link.error();
   EXPECT_EQ(r.link.Errore_Linea, 0);
   ASSERT_EQ(r.read(1024, 3), 1);
@@ -206,13 +213,13 @@ TEST(Failures, TheDefaultBlockTimeOutIsTwoSeconds) {
   Rig r(sim, c);
   r.shoot(64);
   ASSERT_EQ(r.read(64, 1), 1);  // the arm's first block, which may wait out the recording
-  const auto t0 = MonoClock::now();
+  const auto t0 = r.clock.now();
   EXPECT_EQ(r.read(64, 9), 0);
-  const double failed_after = SecondsSince(t0);
+  const double failed_after = r.seconds_since(t0);
   EXPECT_EQ(r.link.error(), "block 1 of unit 9 did not come within 2000 ms");
   // The read fails at the time-out; only the line's quiet drain follows it.
   EXPECT_GE(failed_after, 1.99);
-  EXPECT_LT(failed_after, 3.5);  // loose: a busy machine answers late
+  EXPECT_LT(failed_after, 2.1);
 }
 
 // An error event that comes after a unit's last block, while the line is
@@ -433,7 +440,10 @@ TEST(Delivery, TheReceiveEventTakesNothingWhenNoBlockIsAwaited) {
   r.shoot(256);
   r.link.Invia_Setup(256, 8000, 0, 1, 1, 0, 0, 0, 0);  // status and notice arrive
   const auto t0 = MonoClock::now();
-  while (r.port.in_buffer_count() < 4 && SecondsSince(t0) < 30) r.port.poll_events();
+  while (r.port.in_buffer_count() < 4 && SecondsSince(t0) < 30) {
+    r.pump.pump();  // the notice is due 10 ms after the status byte
+    r.port.poll_events();
+  }
   EXPECT_EQ(r.port.in_buffer_count(), 4u);
   r.link.on_comm_event(kEvReceive);
   EXPECT_EQ(r.port.in_buffer_count(), 4u);
@@ -456,15 +466,12 @@ TEST(FreeRunning, NoticeOnlyAndNoiseOnly) {
 // status time-out has passed on the link's clock ends the wait. A triggered
 // arm's wait has no time-out, however far the same clock runs.
 TEST(FreeRunning, ANoticeLaterThanTheStatusTimeOutEndsTheWait) {
-  struct StepClock : LinkClock {
-    MonoClock::time_point t{};
-    MonoClock::time_point now() override { return t; }
-  } clock;
+  SteppedLinkClock clock;
   SimConfig sim;
   sim.free_run_delay_ms = 600000;
   SimPort port(sim);
   ScriptedPump pump;
-  pump.every_pass = [&] { clock.t += std::chrono::milliseconds(100); };
+  pump.every_pass = [&] { clock.step(std::chrono::milliseconds(100)); };
   int16_t stop = 0;
   BoardLink link(port, pump, stop, Quick(), clock);
   ASSERT_TRUE(link.open_port(1));
@@ -482,6 +489,7 @@ TEST(FreeRunning, ANoticeLaterThanTheStatusTimeOutEndsTheWait) {
 TEST(Stop, EndsTheStatusWait) {
   SimConfig sim;
   sim.no_status = true;
+  sim.never_trigger = true;  // nothing at all comes back: a notice would end the wait too
   LinkConfig c = Quick();
   c.status_timeout_ms = 0;  // no time-out: only the flag ends it
   Rig r(sim, c);
@@ -502,10 +510,10 @@ TEST(Stop, TheStatusWaitEndsAfterItsTimeOut) {
   Rig r(sim, c);
   ASSERT_TRUE(r.link.open_port(1));
   r.link.Invia_Setup(256, 8000, 0, 1, 1, 0, 0, 0, 0);
-  const auto t0 = MonoClock::now();
+  const auto t0 = r.clock.now();
   EXPECT_EQ(r.link.Attendi_Risposta(), 0);
-  EXPECT_GE(SecondsSince(t0), 0.09);
-  EXPECT_LT(SecondsSince(t0), 1.0);
+  EXPECT_GE(r.seconds_since(t0), 0.09);
+  EXPECT_LT(r.seconds_since(t0), 1.0);
   // The notice still comes and is taken whole.
   EXPECT_EQ(r.link.Attendi_Trigger(), 1);
 }
@@ -517,12 +525,12 @@ TEST(Stop, EndsTheTriggerWaitWhichHasNoTimeOut) {
   ASSERT_TRUE(r.link.open_port(1));
   r.link.Invia_Setup(256, 8000, 0, 1, 1, 0, 0, 0, 0);
   EXPECT_EQ(r.link.Attendi_Risposta(), 0x06);
-  const auto t0 = MonoClock::now();
+  const auto t0 = r.clock.now();
   r.pump.every_pass = [&] {
-    if (SecondsSince(t0) > 2.5) r.stop = 1;  // past every time-out of the link
+    if (r.seconds_since(t0) > 2.5) r.stop = 1;  // past every time-out of the link
   };
   EXPECT_EQ(r.link.Attendi_Trigger(), 0);
-  EXPECT_GE(SecondsSince(t0), 2.5);
+  EXPECT_GE(r.seconds_since(t0), 2.5);
 }
 
 TEST(Stop, EndsABlockRead) {
@@ -532,11 +540,11 @@ TEST(Stop, EndsABlockRead) {
   c.block_timeout_ms = 60000;
   Rig r(sim, c);
   r.shoot(1024);
-  const auto t0 = MonoClock::now();
+  const auto t0 = r.clock.now();
   r.pump.when = r.pump.passes + 100;
   r.pump.at_pass = [&] { r.stop = 1; };
   EXPECT_EQ(r.read(1024, 8), 0);
-  EXPECT_LT(SecondsSince(t0), 1.0);
+  EXPECT_LT(r.seconds_since(t0), 1.0);
   // With the flag still up every further unit fails at once, without a request.
   const int requests = CountPackets(r.port.units(), 0xD1);
   EXPECT_EQ(r.read(1024, 9), 0);
@@ -563,10 +571,10 @@ TEST(Reopen, KorvanPausesTwoToThreeSecondsBoardtestNot) {
   {
     Rig r;
     ASSERT_TRUE(r.link.open_port(5));
-    const auto t0 = MonoClock::now();
+    const auto t0 = r.clock.now();
     EXPECT_TRUE(r.link.Riapri_Porta());
-    EXPECT_GE(SecondsSince(t0), 1.99);
-    EXPECT_LE(SecondsSince(t0), 3.1);
+    EXPECT_GE(r.seconds_since(t0), 1.99);
+    EXPECT_LE(r.seconds_since(t0), 3.1);
     EXPECT_GT(r.pump.passes, 0);
     EXPECT_EQ(r.port.port_number(), 5);
     EXPECT_EQ(r.port.baud(), 3000000);
@@ -576,9 +584,9 @@ TEST(Reopen, KorvanPausesTwoToThreeSecondsBoardtestNot) {
   {
     Rig r({}, LinkConfig::Boardtest());
     ASSERT_TRUE(r.link.open_port(5));
-    const auto t0 = MonoClock::now();
+    const auto t0 = r.clock.now();
     EXPECT_TRUE(r.link.Riapri_Porta());
-    EXPECT_LT(SecondsSince(t0), 0.5);
+    EXPECT_LT(r.seconds_since(t0), 0.5);
     EXPECT_EQ(r.port.input_buffer_size(), 30000);
   }
 }
@@ -591,9 +599,9 @@ TEST(Reopen, AFailedReopenIsReportedAndReadsFailAtOnce) {
   r.port.openable = {1};
   EXPECT_FALSE(r.link.Riapri_Porta());
   EXPECT_FALSE(r.port.is_open());
-  const auto t0 = MonoClock::now();
+  const auto t0 = r.clock.now();
   EXPECT_EQ(r.read(256, 1), 0);
-  EXPECT_LT(SecondsSince(t0), 10.0) << "a closed port is no reason to wait for the time-out";
+  EXPECT_LT(r.seconds_since(t0), 10.0) << "a closed port is no reason to wait for the time-out";
 }
 
 TEST(Drain, LateBytesAreDiscardedWithTheWaitingOnes) {

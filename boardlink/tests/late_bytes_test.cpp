@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "boardlink/board_link.hpp"
 #include "boardlink/tests/link_expect.hpp"
@@ -56,13 +55,15 @@ TEST(LateBytes, AnotherUnitsLateBytesNeverFailOrShiftARead) {
     SCOPED_TRACE(c.what);
     SimConfig sim;
     sim.faults.push_back(c.fault);
-    SimPort port(sim);
+    SteppedLinkClock clock;
+    SimPort port(sim, clock);
     ScriptedPump pump;
+    pump.clock = &clock;
     int16_t stop = 0;
     LinkConfig cfg;
     cfg.block_timeout_ms = c.timeout_ms;
     cfg.reopen_pause_s = 0;
-    BoardLink link(port, pump, stop, cfg);
+    BoardLink link(port, pump, stop, cfg, clock);
     ASSERT_TRUE(link.open_port(1));
     link.Invia_Setup(256, 8000, 0, 1, 1, 0, 0, 0, 0);
     ASSERT_EQ(link.Attendi_Risposta(), 0x06);
@@ -78,7 +79,7 @@ TEST(LateBytes, AnotherUnitsLateBytesNeverFailOrShiftARead) {
       if (unit == 3 && !ok) {
         EXPECT_EQ(link.error(), c.unit3_error);
       }
-      if (unit == c.pause_unit) std::this_thread::sleep_for(std::chrono::milliseconds(c.pause_ms));
+      if (unit == c.pause_unit) clock.step(std::chrono::milliseconds(c.pause_ms));
       if (!ok) continue;
       const auto want = DemeanedFloat(port.units().shot(), unit, 256, 4);
       for (size_t i = 0; i < want.size(); ++i)

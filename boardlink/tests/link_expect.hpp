@@ -1,9 +1,11 @@
 #pragma once
 // What a good read of a simulated unit must leave in the link's arrays, and
 // pumps that stand in for the window system in the link's tests.
+#include <chrono>
 #include <functional>
 #include <vector>
 
+#include "boardlink/link_clock.hpp"
 #include "boardsim/samples.hpp"
 #include "platform/pump.hpp"
 
@@ -35,14 +37,19 @@ inline std::vector<double> DemeanedDouble(const sim::ShotSpec& s, int unit, int 
   return d;
 }
 
-// Counts its passes and runs `at_pass` once when the count reaches `when`.
+// Counts its passes and runs `at_pass` once when the count reaches `when`;
+// steps `clock`, when given, a millisecond a pass. Given to the link and to
+// the in-process port, such a clock makes every time-out of the link and
+// every delay of the units a count of passes.
 struct ScriptedPump : EventPump {
   int passes = 0;
   int when = -1;
   std::function<void()> at_pass;
   std::function<void()> every_pass;
+  SteppedLinkClock* clock = nullptr;
   void pump() override {
     ++passes;
+    if (clock) clock->step(std::chrono::milliseconds(1));
     if (every_pass) every_pass();
     if (passes == when && at_pass) at_pass();
   }

@@ -16,6 +16,7 @@
 #include "platform/qtbase/qt_pump.hpp"
 #include "boardsim/testing/sim_process.hpp"
 #include "common/testing/testsupport.hpp"
+#include "common/testing/wait_until.hpp"
 
 using namespace keld;
 using namespace keld::board;
@@ -25,6 +26,7 @@ using QtPump = keld::QtEventPump;
 using keld::board::testing::SecondsSince;
 using keld::testing::ScopedEnv;
 using keld::testing::TempDir;
+using keld::testing::WaitUntil;
 
 namespace {
 
@@ -36,11 +38,16 @@ std::vector<std::string> SimArgs(const TempDir& dir, std::vector<std::string> ex
   return a;
 }
 
-LinkConfig Quick(LinkConfig c = {}) {
-  c.block_timeout_ms = 300;
+// The units are another process, which a busy machine may hold back for a
+// long while: no answer that comes may meet a time-out. A row about the
+// time-out sets kNoAnswerMs for the unit that does not answer.
+LinkConfig Patient(LinkConfig c = {}) {
+  c.block_timeout_ms = 30000;
+  c.status_timeout_ms = 30000;
   c.reopen_pause_s = 0;
   return c;
 }
+constexpr int kNoAnswerMs = 300;
 
 // Pumps Qt and, on one pass, runs an action (stop, a signal to the simulator).
 struct ActionPump : QtPump {
@@ -54,7 +61,7 @@ struct ActionPump : QtPump {
 };
 
 struct PtyRig {
-  explicit PtyRig(std::vector<std::string> extra = {}, LinkConfig cfg = Quick())
+  explicit PtyRig(std::vector<std::string> extra = {}, LinkConfig cfg = Patient())
       : sim(keld::testing::BinDir() + "/boardsim", SimArgs(dir, std::move(extra))),
         env("KELD_COM1", dir / "com1"),
         link(port, pump, stop, cfg) {}
@@ -136,7 +143,7 @@ TEST(PtyLink, TenThousandNineHundredTwentyTwoSamples) {
 }
 
 TEST(PtyLink, BoardtestReadsDoubles) {
-  PtyRig r({}, Quick(LinkConfig::Boardtest()));
+  PtyRig r({}, Patient(LinkConfig::Boardtest()));
   OPEN_OR_FAIL(r);
   const sim::ShotSpec s = r.shoot(8192, 16000);
   ASSERT_EQ(r.link.Leggi_Unita(8192, 20), 1) << r.link.error();
@@ -149,17 +156,32 @@ TEST(PtyLink, AMissingUnitTimesOutAndTheNextIsRead) {
   OPEN_OR_FAIL(r);
   const sim::ShotSpec s = r.shoot(1024);
   const auto t0 = MonoClock::now();
+  r.link.set_block_timeout_ms(kNoAnswerMs);
   EXPECT_EQ(r.link.Leggi_Unita(1024, 2), 0);
   EXPECT_GE(SecondsSince(t0), 0.29);
   EXPECT_EQ(r.link.Errore_Linea, 0);
+  r.link.set_block_timeout_ms(Patient().block_timeout_ms);
   r.expect_read(s, 3, 1024, 16);
 }
 
+// The line discipline hands a reader at most 4 KB at a time, and the link
+// takes a block of every read: only a receive buffer smaller than one read
+// surely overflows, on the pass that reads the flood and before any later
+// request goes out. That pass comes once the flood is wholly on the line (a
+// pseudo-terminal takes 8 KB unread, and the drain after the failure then
+// takes all of it) and more than the buffer waits on the device.
 TEST(PtyLink, ALinkErrorOnOneUnitLeavesTheNextReadable) {
-  PtyRig r({"--flood", "2:1:40000"});
+  LinkConfig c = Patient();
+  c.input_buffer_size = 2048;
+  PtyRig r({"--flood", "2:0:6000", "--report"}, c);
   OPEN_OR_FAIL(r);
   const sim::ShotSpec s = r.shoot(1024);
   r.expect_read(s, 1, 1024, 16);
+  r.pump.when = r.pump.passes + 1;  // unit 2's first pass: its request has gone
+  r.pump.action = [&] {
+    EXPECT_TRUE(r.sim.wait_for_line("boardsim: wrote 6000 bytes"));
+    EXPECT_TRUE(WaitUntil([&] { return r.port.device_bytes_waiting() > 2048; }));
+  };
   EXPECT_EQ(r.link.Leggi_Unita(1024, 2), 0);
   EXPECT_EQ(r.link.error(), "unit 2 answered with bytes that are not a block (the receive buffer overflowed)");
   EXPECT_TRUE(r.link.read_flooded);
@@ -168,10 +190,12 @@ TEST(PtyLink, ALinkErrorOnOneUnitLeavesTheNextReadable) {
 }
 
 TEST(PtyLink, ACutBlockFailsOnlyItsUnit) {
-  PtyRig r({"--cut", "4:3:77"});
+  PtyRig r({"--cut", "4:0:77"});
   OPEN_OR_FAIL(r);
   const sim::ShotSpec s = r.shoot(1024);
+  r.link.set_block_timeout_ms(kNoAnswerMs);  // the unit sends nothing but the cut block
   EXPECT_EQ(r.link.Leggi_Unita(1024, 4), 0);
+  r.link.set_block_timeout_ms(Patient().block_timeout_ms);
   r.expect_read(s, 5, 1024, 16);
 }
 
@@ -192,7 +216,7 @@ TEST(PtyLink, StatusAndNoticeInOneWrite) {
 }
 
 TEST(PtyLink, StopEndsTheStatusWait) {
-  LinkConfig c = Quick();
+  LinkConfig c = Patient();
   c.status_timeout_ms = 0;
   // Nothing at all comes back, so only the stop can end the wait.
   PtyRig r({"--no-status", "--never-trigger"}, c);
@@ -216,7 +240,7 @@ TEST(PtyLink, StopEndsTheTriggerWait) {
 }
 
 TEST(PtyLink, StopEndsABlockRead) {
-  LinkConfig c = Quick();
+  LinkConfig c = Patient();
   c.block_timeout_ms = 60000;
   PtyRig r({"--absent", "9"}, c);
   OPEN_OR_FAIL(r);
@@ -225,7 +249,8 @@ TEST(PtyLink, StopEndsABlockRead) {
   r.pump.when = r.pump.passes + 300;
   r.pump.action = [&] { r.stop = 1; };
   EXPECT_EQ(r.link.Leggi_Unita(256, 9), 0);
-  EXPECT_LT(SecondsSince(t0), 5.0);
+  EXPECT_TRUE(r.link.read_stopped) << r.link.error();
+  EXPECT_LT(SecondsSince(t0), 30.0) << "the read waited for its time-out";
 }
 
 TEST(PtyLink, TheTriggerComesOnTheSignal) {
@@ -251,7 +276,7 @@ TEST(PtyLink, FreeRunningNoticeOnlyThenAShotAgain) {
 }
 
 TEST(PtyLink, ReopeningDropsWhatCameBeforeAndReadsAgain) {
-  PtyRig r({}, Quick(LinkConfig::Boardtest()));
+  PtyRig r({}, Patient(LinkConfig::Boardtest()));
   OPEN_OR_FAIL(r);
   r.arm(256);  // status and notice left unread
   QtPump p;
@@ -282,7 +307,7 @@ TEST(PtyLink, TheUnitNumberRead) {
 }
 
 TEST(PtyLink, TheLineGoingAwayIsALinkError) {
-  LinkConfig c = Quick();
+  LinkConfig c = Patient();
   c.block_timeout_ms = 60000;
   PtyRig r({"--absent", "3"}, c);
   OPEN_OR_FAIL(r);
@@ -291,7 +316,8 @@ TEST(PtyLink, TheLineGoingAwayIsALinkError) {
   r.pump.action = [&] { r.sim.stop(); };
   const auto t0 = MonoClock::now();
   EXPECT_EQ(r.link.Leggi_Unita(256, 3), 0);
-  EXPECT_LT(SecondsSince(t0), 10.0);
+  EXPECT_TRUE(r.link.read_link_lost) << r.link.error();
+  EXPECT_LT(SecondsSince(t0), 45.0) << "the read waited for its time-out";
   EXPECT_NE(r.link.error().find("link error"), std::string::npos) << r.link.error();
 }
 

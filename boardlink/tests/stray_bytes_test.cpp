@@ -12,15 +12,18 @@ using namespace keld;
 using namespace keld::board;
 using keld::board::testing::DemeanedFloat;
 using keld::board::testing::ScriptedPump;
-using keld::board::testing::SecondsSince;
 using keld::sim::BlockFault;
 using keld::sim::SimConfig;
 using keld::sim::SimPort;
 
 namespace {
 
+// The units' delays and the link's time-outs on one clock that moves a
+// millisecond a pump pass.
 struct Rig {
-  explicit Rig(SimConfig sim) : port(std::move(sim)), link(port, pump, stop, Quick()) {}
+  explicit Rig(SimConfig sim) : port(std::move(sim), clock), link(port, pump, stop, Quick(), clock) {
+    pump.clock = &clock;
+  }
   static LinkConfig Quick() {
     LinkConfig c;
     c.block_timeout_ms = 200;
@@ -33,6 +36,7 @@ struct Rig {
       if (link.Campioni[static_cast<size_t>(i)] != want[static_cast<size_t>(i)]) return false;
     return true;
   }
+  SteppedLinkClock clock;
   ScriptedPump pump;
   int16_t stop = 0;
   SimPort port;
@@ -118,15 +122,15 @@ TEST(RecordingTime, TheFirstBlockMayWaitForTheRecordingToEnd) {
   r.link.Invia_Setup(256, 1000, 0, 1, 1, 0, 0, 0, 0);  // 256 ms of recording
   ASSERT_EQ(r.link.Attendi_Risposta(), 0x06);
   ASSERT_EQ(r.link.Attendi_Trigger(), 1);
-  const auto t0 = MonoClock::now();
+  const auto t0 = r.clock.now();
   ASSERT_EQ(r.link.Leggi_Unita(256, 1), 1) << r.link.error();
-  EXPECT_GE(SecondsSince(t0), 0.25);
+  EXPECT_GE(r.clock.seconds_since(t0), 0.25);
   EXPECT_TRUE(r.Exact(1, 256));
   // Later blocks and units keep the plain time-out.
   sim::SimConfig& cfg = r.port.units().config();
   cfg.absent = {2};
-  const auto t1 = MonoClock::now();
+  const auto t1 = r.clock.now();
   EXPECT_EQ(r.link.Leggi_Unita(256, 2), 0);
-  EXPECT_LT(SecondsSince(t1), 0.2 + 0.5);
+  EXPECT_LT(r.clock.seconds_since(t1), 0.2 + 0.5);
   EXPECT_NE(r.link.error().find("within 200 ms"), std::string::npos) << r.link.error();
 }

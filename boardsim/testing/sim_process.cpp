@@ -55,6 +55,7 @@ SimProcess::SimProcess(const std::string& program, const std::vector<std::string
     }
     line_.append(buf, static_cast<size_t>(n));
   }
+  rest_ = line_.substr(line_.find('\n') + 1);
   line_.resize(line_.find('\n'));
   const std::string prefix = "boardsim: units on ";
   if (line_.rfind(prefix, 0) != 0) {
@@ -70,6 +71,27 @@ SimProcess::~SimProcess() {
 }
 
 bool SimProcess::signal(int sig) const { return pid_ > 0 && ::kill(pid_, sig) == 0; }
+
+bool SimProcess::wait_for_line(const std::string& line, int wait_ms) {
+  if (out_ < 0) return false;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  for (;;) {
+    for (size_t nl; (nl = rest_.find('\n')) != std::string::npos;) {
+      const bool found = rest_.substr(0, nl) == line;
+      rest_.erase(0, nl + 1);
+      if (found) return true;
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return false;
+    pollfd p{out_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+    char buf[256];
+    const ssize_t n = ::read(out_, buf, sizeof buf);
+    if (n <= 0) return false;
+    rest_.append(buf, static_cast<size_t>(n));
+  }
+}
 
 int SimProcess::stop() {
   if (pid_ <= 0) return -1;

@@ -23,6 +23,10 @@ class SimProcess {
   const std::string& error() const { return error_; }
   pid_t pid() const { return pid_; }
   bool signal(int sig) const;
+  // Reads the program's further lines until one equal to `line` (lines
+  // before it are skipped); false when none came within `wait_ms` or the
+  // program ended.
+  bool wait_for_line(const std::string& line, int wait_ms = 60000);
   // Stops the program; returns its exit status (-1 when it did not end).
   int stop();
 
@@ -30,6 +34,7 @@ class SimProcess {
   pid_t pid_ = -1;
   int out_ = -1;
   std::string pty_, line_, error_;
+  std::string rest_;  // read behind the last line taken
 };
 
 }  // namespace keld::sim

@@ -21,7 +21,7 @@ TEST(Options, EveryFlag) {
                          "0.25", "--unit-number", "33", "--cut", "1:2", "--cut", "1:3:50", "--garble",
                          "2:0", "--delay", "3:1:400", "--merge-blocks", "4:4", "--flood", "5:5:30000",
                          "--link", "/tmp/x", "--verbose", "--extra", "6:1", "--hold-first-block",
-                         "--stray", "3:40"},
+                         "--stray", "3:40", "--report", "--hold", "7:2"},
                         &err);
   ASSERT_TRUE(o) << err;
   EXPECT_EQ(o->sim.seed, 12u);
@@ -33,8 +33,10 @@ TEST(Options, EveryFlag) {
   EXPECT_EQ(o->sim.split, 9u);
   EXPECT_DOUBLE_EQ(o->sim.piece_gap_ms, 0.25);
   EXPECT_EQ(o->sim.unit_number, 33);
-  ASSERT_EQ(o->sim.faults.size(), 7u);
+  ASSERT_EQ(o->sim.faults.size(), 8u);
   EXPECT_EQ(o->sim.faults[6].kind, BlockFault::Kind::Extra);
+  EXPECT_EQ(o->sim.faults[7].kind, BlockFault::Kind::Hold);
+  EXPECT_EQ(o->sim.faults[7].unit, 7);
   EXPECT_TRUE(o->sim.hold_first_block);
   EXPECT_EQ(o->sim.stray_after_notice, 3);
   EXPECT_DOUBLE_EQ(o->sim.stray_delay_ms, 40);
@@ -47,6 +49,7 @@ TEST(Options, EveryFlag) {
   EXPECT_EQ(o->sim.faults[5].kind, BlockFault::Kind::Flood);
   EXPECT_EQ(o->link, "/tmp/x");
   EXPECT_TRUE(o->verbose);
+  EXPECT_TRUE(o->report);
 }
 
 TEST(Options, WrongOnesSayWhat) {

@@ -126,12 +126,13 @@ TEST(BoardsimProgram, AnswersAShotByteForByte) {
 }
 
 TEST(BoardsimProgram, AStrayPieceIsForgottenAndFramingComesBack) {
-  sim::SimProcess p(Program(), {});
+  sim::SimProcess p(Program(), {"--report"});
   ASSERT_TRUE(p.started()) << p.error();
   Line l(p.pty());
   const uint8_t stray[4] = {0xD1, 0, 0, 0};
   ASSERT_EQ(::write(l.fd, stray, 4), 4);
-  usleep(1500 * 1000);  // the piece is forgotten after 500 ms alone; room for a busy machine
+  // Forgotten after 500 ms alone.
+  ASSERT_TRUE(p.wait_for_line("boardsim: dropped 4 stray bytes"));
   l.send(board::UnitNumberReadPacket());
   EXPECT_EQ(l.get(1), std::vector<uint8_t>{1});
 }
@@ -145,6 +146,25 @@ TEST(BoardsimProgram, TheTriggerWaitsForSigusr1) {
   EXPECT_TRUE(l.get(1, 300).empty());
   ASSERT_TRUE(p.signal(SIGUSR1));
   EXPECT_EQ(l.get(3), (std::vector<uint8_t>{'T', 'R', 'G'}));
+}
+
+// A held block keeps the next unit's answer behind it, on the one line.
+TEST(BoardsimProgram, AHeldBlockAndTheLineBehindItWaitForSigusr1) {
+  sim::SimProcess p(Program(), {"--hold", "1:0", "--trigger-delay", "0"});
+  ASSERT_TRUE(p.started()) << p.error();
+  Line l(p.pty());
+  const board::Packet arm = board::ArmPacket(128, 2000, 0, 1, 0, 0, 0, 0);
+  l.send(arm);
+  EXPECT_EQ(l.get(4).size(), 4u);
+  l.send(board::BlockRequestPacket(1));
+  l.send(board::BlockRequestPacket(2));
+  EXPECT_TRUE(l.get(1, 300).empty());
+  ASSERT_TRUE(p.signal(SIGUSR1));
+  const sim::ShotSpec s = sim::ShotFromArm(arm, 1, 0);
+  auto want = sim::UnitBlock(s, 1, 0);
+  const auto b2 = sim::UnitBlock(s, 2, 0);
+  want.insert(want.end(), b2.begin(), b2.end());
+  EXPECT_EQ(l.get(384), want);
 }
 
 TEST(BoardsimProgram, DelayedAndSplitWritesKeepTheirOrder) {

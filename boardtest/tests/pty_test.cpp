@@ -120,6 +120,10 @@ TEST(BoardtestPty, GoRunningArmsOncePerCycleUnderASlowUnitUntilStop) {
   ASSERT_TRUE(k.sim.started()) << k.sim.error();
   Analog& w = k.f.start();
   ASSERT_TRUE(k.f.open_port());
+  // Every unit answers, the slow one too: no answer may meet a time-out,
+  // however busy the machine that runs the simulator.
+  w.link().set_block_timeout_ms(30000);
+  w.link().set_status_timeout_ms(30000);
   k.f.tick_rows({{1, "1"}, {2, "2"}, {4, "4"}});
   w.Option4->click();
   w.pulsante_running->click();

@@ -63,6 +63,10 @@ TEST(KorvanNoisePty, SeveralPassesOverTheLineThenStopReopensIt) {
   ASSERT_TRUE(k.sim.started()) << k.sim.error();
   Korvan& w = *k.window;
   ASSERT_TRUE(OpenPort(w));
+  // Every unit answers: no answer may meet a time-out, however busy the
+  // machine that runs the simulator.
+  w.link().set_block_timeout_ms(30000);
+  w.link().set_status_timeout_ms(30000);
   w.Total_Channel->setText("3");
   for (int i = 0; i < 5; ++i) w.Command2->click();
   QImage during;
@@ -96,7 +100,6 @@ TEST(KorvanNoisePty, AnAbsentUnitTimesOutAndStopStillWorks) {
   Korvan& w = *k.window;
   ASSERT_TRUE(OpenPort(w));
   w.Total_Channel->setText("3");
-  double stop_s = 0;
   // STOP pressed while the monitor waits for the absent unit.
   bool reached = RunMonitor(
       w,
@@ -104,14 +107,14 @@ TEST(KorvanNoisePty, AnAbsentUnitTimesOutAndStopStillWorks) {
         // Channel 1 of this pass drawn, unit 2 being waited for.
         const NoiseCounts& n = w.noise_counts;
         return n.drawn.count(3) && n.drawn.at(3) >= 2 && n.reads == 2 * n.passes - 1 &&
-               n.failed_reads == n.passes - 1;
+               n.failed_reads == n.passes - 1 && w.link().awaiting_block();
       },
-      30000, &stop_s);
+      30000);
   ASSERT_TRUE(reached) << "passes " << w.noise_counts.passes << ", reads " << w.noise_counts.reads
                        << ", failed " << w.noise_counts.failed_reads;
   EXPECT_EQ(w.noise_counts.drawn.count(2), 0u);
   EXPECT_GE(w.noise_counts.drawn.at(1), 2);
-  EXPECT_LT(stop_s, 1.0) << "STOP waited for the block time-out";
+  EXPECT_TRUE(w.link().read_stopped) << "STOP waited for the block time-out: " << w.link().error();
   EXPECT_TRUE(k.port.is_open());
   EXPECT_TRUE(w.Command6->isEnabled());
   EXPECT_FALSE(w.Command5->isEnabled());

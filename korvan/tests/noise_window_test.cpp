@@ -148,18 +148,19 @@ TEST(KorvanNoise, AUnitLeftOutDoesNotHangTheMonitor) {
   w.Total_Channel->setText("3");
   for (int i = 0; i < 5; ++i) w.Command2->click();
   QImage during;
-  double stop_s = 0;
   bool reached = RunMonitor(
       w,
       [&] {
         const NoiseCounts& n = w.noise_counts;
         // A whole pass on the picture: keep it; then stop inside unit 2's wait.
         if (n.passes >= 2 && n.reads == 2 * n.passes) during = w.Ecran->Snapshot();
-        return !during.isNull() && n.reads == 2 * n.passes - 1 && n.failed_reads == n.passes - 1;
+        return !during.isNull() && n.reads == 2 * n.passes - 1 && n.failed_reads == n.passes - 1 &&
+               w.link().awaiting_block();
       },
-      20000, &stop_s);
+      20000);
   ASSERT_TRUE(reached);
-  EXPECT_LT(stop_s, 1.0);  // STOP is served inside the missing unit's wait
+  // STOP is served inside the missing unit's wait, not at its time-out.
+  EXPECT_TRUE(w.link().read_stopped) << w.link().error();
   EXPECT_GE(BlockRequests(h.port, 2), 2);  // asked once per pass, then timed out
   const int wpx = during.width();
   EXPECT_GT(RedPixels(during, wpx / 4 - wpx / 8, wpx / 4 + wpx / 8), 100);

@@ -330,6 +330,8 @@ TEST_F(Shot, SaveWithAnotherNameAndErase) {
   EXPECT_NE(h.messages.last().text.find("has not been erased"), std::string::npos) << h.messages.last().text;
 }
 
+#include <csignal>
+
 #include "boardlink/qt/qt_serial_port.hpp"
 #include "boardsim/testing/sim_process.hpp"
 #include "platform/qtbase/qt_pump.hpp"
@@ -354,6 +356,10 @@ TEST(ShotOverPty, TwelveChannelsThroughTheSerialPort) {
   w.resize(1000, 700);
   w.Startup();
   ASSERT_TRUE(w.link().open_port(1)) << w.link().error();
+  // Every unit answers: no answer may meet a time-out, however busy the
+  // machine that runs the simulator.
+  w.link().set_block_timeout_ms(30000);
+  w.link().set_status_timeout_ms(30000);
   w.Command10->setEnabled(true);
   w.Total_Channel->setText("12");
   w.Nb_Sample->setCurrentIndex(6);  // 10922: 171 blocks a unit
@@ -377,14 +383,14 @@ TEST(ShotOverPty, TwelveChannelsThroughTheSerialPort) {
 }
 
 // Units that answer only once they have recorded (2.1 s here, past the 2 s
-// block time-out) and a block that comes 2.6 s late, over the pseudo-terminal:
-// the late unit is missing, with its reason; its late block is neither given
-// to the next unit nor blamed on it, and every other channel holds exactly
-// what its unit sent.
+// block time-out) and a block that comes only after its time-out, while the
+// next unit is read, over the pseudo-terminal: the late unit is missing, with
+// its reason; its late block is neither given to the next unit nor blamed on
+// it, and every other channel holds exactly what its unit sent.
 TEST(ShotOverPty, AFirstBlockAfterTheRecordingAndALateBlock) {
   TempDir d;
   sim::SimProcess sim(keld::testing::BinDir() + "/boardsim",
-                      {"--link", d / "com1", "--seed", "7", "--hold-first-block", "--delay", "3:0:2600"});
+                      {"--link", d / "com1", "--seed", "7", "--hold-first-block", "--hold", "3:0"});
   ASSERT_TRUE(sim.started()) << sim.error();
   keld::testing::ScopedEnv com("KELD_COM1", d / "com1");
   keld::testing::ScopedEnv win("KELD_WINDIR", d.path());
@@ -392,7 +398,7 @@ TEST(ShotOverPty, AFirstBlockAfterTheRecordingAndALateBlock) {
   KorvanState state;
   MessageRecorder messages;
   ProcessRecorder launcher;
-  QtEventPump pump;
+  ScriptedPump pump;
   DialogRecorder dialogs;
   board::QtSerialPort port;
   KorvanServices sv{messages, launcher, pump, dialogs, port, d / "prog", d / "work", 0, [] {}, [] {}};
@@ -400,11 +406,22 @@ TEST(ShotOverPty, AFirstBlockAfterTheRecordingAndALateBlock) {
   w.resize(1000, 700);
   w.Startup();
   ASSERT_TRUE(w.link().open_port(1)) << w.link().error();
+  // Unit 3's box is up: unit 4's request has gone, and unit 3's block is let
+  // go. The link looks again only once that block and unit 4's behind it are
+  // both at the port.
+  bool released = false;
+  pump.hook = [&] {
+    if (released || messages.shown.empty()) return;
+    released = true;
+    ASSERT_TRUE(sim.signal(SIGUSR1));
+    ASSERT_TRUE(keld::testing::WaitUntil([&] { return port.device_bytes_waiting() >= 384; }));
+  };
   w.Command10->setEnabled(true);
   w.Total_Channel->setText("5");
   w.Nb_Sample->setCurrentIndex(3);    // 2048
   w.Sample_rate->setCurrentIndex(3);  // 1024 us: 2.1 s of recording
   w.Command10->click();
+  EXPECT_TRUE(released);
   ASSERT_EQ(messages.shown.size(), 1u) << messages.last().text;
   EXPECT_EQ(messages.shown[0].text.rfind("ERROR ! 3 module is missing: block 1 of unit 3 did not come", 0), 0u)
       << messages.shown[0].text;

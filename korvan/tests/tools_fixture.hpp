@@ -46,11 +46,9 @@ inline void Shoot(Korvan& w, int channels = 24) {
 // Runs "SHOW Noise" and presses "STOP Noise" once `until` holds (checked
 // every 10 ms while the monitor runs) or after `limit_ms`. Returns whether
 // `until` held; the monitor has ended when it returns.
-inline bool RunMonitor(Korvan& w, const std::function<bool()>& until, int limit_ms = 20000,
-                       double* stop_seconds = nullptr) {
+inline bool RunMonitor(Korvan& w, const std::function<bool()>& until, int limit_ms = 20000) {
   bool reached = false;
   const auto start = std::chrono::steady_clock::now();
-  std::chrono::steady_clock::time_point stopped;
   QTimer timer;
   timer.setInterval(10);
   QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -59,13 +57,10 @@ inline bool RunMonitor(Korvan& w, const std::function<bool()>& until, int limit_
     if (!late && !until()) return;
     reached = !late;
     timer.stop();
-    stopped = std::chrono::steady_clock::now();
     w.Command5->click();
   });
   timer.start();
   w.Command6->click();
-  if (stop_seconds)
-    *stop_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count();
   return reached;
 }
 

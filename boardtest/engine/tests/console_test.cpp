@@ -11,6 +11,7 @@
 #include <map>
 
 #include "boardlink/board_link.hpp"
+#include "boardlink/link_clock.hpp"
 #include "boardsim/samples.hpp"
 #include "boardsim/sim_port.hpp"
 #include "boardtest/tests/forwarding_port.hpp"
@@ -18,9 +19,13 @@
 namespace keld::boardtest {
 namespace {
 
+// Steps the clock of the link and of the units a millisecond a pass: a
+// slow unit within its time is within it however busy the machine.
 struct HookPump : EventPump {
   std::function<void()> each;
+  board::SteppedLinkClock clock;
   void pump() override {
+    clock.step(std::chrono::milliseconds(1));
     if (each) each();
   }
 };
@@ -79,9 +84,9 @@ board::LinkConfig Quick() {
 
 struct Rig {
   explicit Rig(sim::SimConfig cfg = {}, bool status_first = false, board::LinkConfig lc = Quick())
-      : sim(std::move(cfg)),
+      : sim(std::move(cfg), pump.clock),
         front(sim),
-        link(status_first ? static_cast<board::SerialPort&>(front) : sim, pump, state.Arresto, lc),
+        link(status_first ? static_cast<board::SerialPort&>(front) : sim, pump, state.Arresto, lc, pump.clock),
         console(state, link, pump, view) {
     EXPECT_TRUE(link.open_port(1));
     state.Frequenza = 2000;
